@@ -1,0 +1,49 @@
+// What a host gives the program, and nothing more. The services and the drill
+// see the machine only through this interface; each host (desktop window,
+// script replay, browser) is one implementation of it.
+#pragma once
+
+#include <string_view>
+
+#include "services/keyboard.h"
+#include "services/screen.h"
+
+namespace souradnice {
+
+struct TimeOfDay {
+    int hours = 0;       // 0..23
+    int minutes = 0;     // 0..59
+    int seconds = 0;     // 0..59
+    int hundredths = 0;  // 0..99
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Show the Screen as it is now. Cheap to call when nothing changed.
+    virtual void present(const Screen& screen) = 0;
+
+    // Move key events that have arrived into the queue. Never blocks.
+    virtual void pump_keys(KeyboardQueue& queue) = 0;
+
+    // Sleep until the host has something new (normally a key, which is then
+    // queued). May return with nothing queued; callers poll again. A host
+    // that can never deliver another key ends the run here (see the host).
+    virtual void wait_event(KeyboardQueue& queue) = 0;
+
+    virtual TimeOfDay time_of_day() = 0;
+    virtual void beep() = 0;
+
+    // Whether standard input and standard output are both the console.
+    virtual bool console_attached() = 0;
+    virtual void write_stdout(std::string_view bytes) = 0;
+
+    // A short pause, used only by the run-time error report.
+    virtual void pause(int milliseconds) = 0;
+
+    // Put the display back the way it was when the program started.
+    virtual void restore_display() = 0;
+};
+
+}  // namespace souradnice

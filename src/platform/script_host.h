@@ -1,0 +1,58 @@
+// Headless host: keys from a list, a fixed clock, captured standard output.
+// It cannot show anything or make a sound; it counts instead. When the
+// program waits for a key and the list is used up, the run stops by throwing
+// KeysExhausted, with the Screen left exactly as it was at that moment.
+// Depends on nothing but the standard library.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace souradnice {
+
+struct KeysExhausted {};
+
+class ScriptHost final : public Platform {
+public:
+    explicit ScriptHost(std::vector<KeyEvent> keys = {}, TimeOfDay clock = {12, 0, 0, 0});
+
+    // More keys, delivered after those already given.
+    void add_keys(const std::vector<KeyEvent>& keys);
+    void set_clock(TimeOfDay clock) { clock_ = clock; }
+    void set_console(bool attached) { console_ = attached; }
+
+    void present(const Screen& screen) override;
+    void pump_keys(KeyboardQueue& queue) override;
+    void wait_event(KeyboardQueue& queue) override;
+    TimeOfDay time_of_day() override { return clock_; }
+    void beep() override { ++beeps_; }
+    bool console_attached() override { return console_; }
+    void write_stdout(std::string_view bytes) override { stdout_.append(bytes); }
+    void pause(int milliseconds) override { paused_ms_ += milliseconds; }
+    void restore_display() override { ++display_restores_; }
+
+    const std::string& standard_output() const { return stdout_; }
+    int beeps() const { return beeps_; }
+    int presents() const { return presents_; }
+    int waits() const { return waits_; }
+    int display_restores() const { return display_restores_; }
+    int paused_ms() const { return paused_ms_; }
+    // Keys not yet handed to the program's queue.
+    std::size_t keys_left() const { return pending_.size() - next_; }
+
+private:
+    std::vector<KeyEvent> pending_;
+    std::size_t next_ = 0;
+    TimeOfDay clock_;
+    bool console_ = false;
+    std::string stdout_;
+    int beeps_ = 0;
+    int presents_ = 0;
+    int waits_ = 0;
+    int display_restores_ = 0;
+    int paused_ms_ = 0;
+};
+
+}  // namespace souradnice
