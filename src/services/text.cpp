@@ -1,0 +1,137 @@
+#include "services/text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "services/errors.h"
+#include "services/glyphs.h"
+
+namespace souradnice {
+
+namespace {
+
+constexpr int last_window_row = 24;  // row 25 lies outside the scrolling window
+constexpr int full_row = Screen::text_columns + 1;  // column 81: the row is full
+
+void check(bool ok, std::string_view where) {
+    if (!ok) raise_runtime_error(illegal_function_call, where);
+}
+
+// Rows 1..24 up by one text row; row 25 is left as it is.
+void scroll_window(Screen& screen) {
+    constexpr std::size_t row_bytes = Screen::width * Screen::cell_height;
+    constexpr std::size_t window_bytes = row_bytes * last_window_row;
+    std::uint8_t* pixels = screen.pixels().data();
+    std::memmove(pixels, pixels + row_bytes, window_bytes - row_bytes);
+    std::memset(pixels + window_bytes - row_bytes, 0, row_bytes);
+}
+
+}  // namespace
+
+void set_graphics_mode(Services& s, std::int16_t mode) {
+    check(mode == graphics_mode_640x350, "set_graphics_mode");
+    // Entering the mode again must not disturb the screen: the drill calls
+    // this around clear_screen each time a variant starts.
+    if (s.graphics_mode) return;
+    s.graphics_mode = true;
+    s.screen.fill(0);
+    s.foreground = 15;
+}
+
+void clear_screen(Services& s) {
+    s.screen.fill(0);
+    s.cursor = {1, 1};
+    if (s.function_key_line) paint_function_key_line(s);
+}
+
+void set_color(Services& s, std::int16_t c) {
+    check(c >= 0 && c <= 15, "set_color");
+    s.foreground = static_cast<Color>(c);
+}
+
+void locate(Services& s, std::int16_t row, std::int16_t column) {
+    check(row >= 1 && row <= Screen::text_rows && column >= 1 && column <= Screen::text_columns,
+          "locate");
+    s.cursor = {row, column};
+}
+
+void print_text(Services& s, std::string_view text, Then then) {
+    // Strings never exceed 32767 bytes; the clamp only keeps the int honest.
+    const auto n = static_cast<int>(
+        std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+    ensure_fit(s, n);
+    for (unsigned char b : text) put_char(s, b);
+    if (then == Then::end_line) end_line(s);
+}
+
+void end_line(Services& s) {
+    s.cursor.column = 1;
+    // From row 23 the next row is 24 without a scroll; only a new line asked
+    // for on row 24 or 25 makes room by scrolling, and the cursor stays on 24.
+    if (s.cursor.row < last_window_row) {
+        ++s.cursor.row;
+        return;
+    }
+    scroll_window(s.screen);
+    s.cursor.row = last_window_row;
+}
+
+void tab_to(Services& s, std::int16_t n) {
+    // Widen first: max(n, 1) - 1 is at most 32766, so no wrap.
+    const int target = (std::max<int>(n, 1) - 1) % Screen::text_columns + 1;
+    int blanks = target - s.cursor.column;
+    if (blanks < 0) {
+        end_line(s);
+        blanks = target - 1;
+    }
+    for (int i = 0; i < blanks; ++i) put_char(s, ' ');
+}
+
+void put_char(Services& s, std::uint8_t b) {
+    if (s.cursor.column >= full_row) end_line(s);
+    paint_cell(s.screen, {s.cursor.row, s.cursor.column}, b, s.foreground);
+    ++s.cursor.column;
+}
+
+void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color colour) {
+    check(pos.row >= 1 && pos.row <= Screen::text_rows && pos.column >= 1 &&
+              pos.column <= Screen::text_columns && colour <= 15,
+          "paint_cell");
+    const int x0 = (pos.column - 1) * Screen::cell_width;
+    const int y0 = (pos.row - 1) * Screen::cell_height;
+    const Glyph& glyph = glyph_set[b];
+    std::uint8_t* pixels = screen.pixels().data();
+    for (int i = 0; i < Screen::cell_height; ++i) {
+        std::uint8_t* line = pixels + (y0 + i) * Screen::width + x0;
+        const unsigned bits = glyph[static_cast<std::size_t>(i)];
+        for (int j = 0; j < Screen::cell_width; ++j)
+            line[j] = (bits & (0x80u >> j)) ? colour : Color{0};
+    }
+}
+
+void ensure_fit(Services& s, int n) {
+    const int cells_left = full_row - s.cursor.column;
+    if (s.cursor.column > 1 && n > cells_left) end_line(s);
+}
+
+void paint_function_key_line(Services& s) {
+    const TextCursor saved = s.cursor;
+    s.cursor = {Screen::text_rows, 1};
+    // Ten keys of 8 cells each: the number, then blanks; or 80 blanks when off.
+    for (int key = 1; key <= 10; ++key) {
+        int cells = 0;
+        if (s.function_key_line) {
+            if (key >= 10) {
+                put_char(s, static_cast<std::uint8_t>('0' + key / 10));
+                ++cells;
+            }
+            put_char(s, static_cast<std::uint8_t>('0' + key % 10));
+            ++cells;
+        }
+        for (; cells < 8; ++cells) put_char(s, ' ');
+    }
+    s.cursor = saved;
+}
+
+}  // namespace souradnice
