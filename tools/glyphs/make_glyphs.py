@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Turns Terminus's 8x14 IBM852 face into src/services/glyphs.cpp.
+
+Usage: make_glyphs.py FONT OUTPUT
+FONT is the .pcf.gz (or .pcf) of the Debian package xfonts-terminus-dos, read
+through pcf2bdf, or a .bdf file already converted.
+"""
+
+import gzip
+import os
+import subprocess
+import sys
+import tempfile
+import unicodedata
+
+WIDTH, HEIGHT = 8, 14
+
+# Bytes the face has no glyph for. 21 is the section sign, which the face
+# already draws at 245; 14 (two beamed notes) is drawn here in the style of
+# the single note at 13.
+OWN_GLYPHS = {
+    14: [
+        "........",
+        "........",
+        "..#####.",
+        "..#...#.",
+        "..#####.",
+        "..#...#.",
+        "..#...#.",
+        "..#...#.",
+        "..#...#.",
+        "..#...#.",
+        "..#...#.",
+        "##..##..",
+        "........",
+        "........",
+    ],
+}
+COPIED_GLYPHS = {21: 245}
+
+CZECH_LETTERS = "áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ"
+ACCENT_NAMES = {"ACUTE": "acute", "CARON": "caron", "RING ABOVE": "ring"}
+
+
+def read_bdf_text(path):
+    if path.endswith(".bdf"):
+        with open(path, encoding="ascii") as f:
+            return f.read()
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rb") as f:
+        pcf = f.read()
+    with tempfile.TemporaryDirectory() as tmp:
+        pcf_path = os.path.join(tmp, "font.pcf")
+        with open(pcf_path, "wb") as f:
+            f.write(pcf)
+        return subprocess.run(["pcf2bdf", pcf_path], check=True, capture_output=True,
+                              text=True).stdout
+
+
+def parse_bdf(text):
+    """Returns {encoding: (name, 14 row bytes)} placed in the 8x14 cell."""
+    lines = iter(text.splitlines())
+    font_box = None
+    glyphs = {}
+    for line in lines:
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "FONTBOUNDINGBOX":
+            font_box = [int(w) for w in words[1:5]]
+        elif words[0] == "STARTCHAR":
+            name, encoding, box, rows = words[1], None, None, []
+            for line in lines:
+                words = line.split()
+                if words[0] == "ENCODING":
+                    encoding = int(words[1])
+                elif words[0] == "BBX":
+                    box = [int(w) for w in words[1:5]]
+                elif words[0] == "BITMAP":
+                    for line in lines:
+                        if line.strip() == "ENDCHAR":
+                            break
+                        rows.append(int(line, 16))
+                    break
+            if encoding is None or not 0 <= encoding <= 255:
+                continue
+            glyphs[encoding] = (name, place(rows, box, font_box))
+    return glyphs
+
+
+def place(rows, box, font_box):
+    width, height, x_off, y_off = box
+    cell_w, cell_h, cell_x, cell_y = font_box
+    if (cell_w, cell_h) != (WIDTH, HEIGHT):
+        sys.exit(f"font cell is {cell_w}x{cell_h}, not {WIDTH}x{HEIGHT}")
+    if width > WIDTH:
+        sys.exit(f"a glyph is {width} pixels wide")
+    top = (cell_h + cell_y) - (height + y_off)  # cell row of the bitmap's first row
+    left = x_off - cell_x
+    cell = [0] * HEIGHT
+    for i, value in enumerate(rows):
+        y = top + i
+        if not 0 <= y < HEIGHT:
+            continue
+        # BDF rows are left-aligned in one byte here; shift to the glyph's column.
+        cell[y] = (value >> left) & 0xFF if left >= 0 else (value << -left) & 0xFF
+    return cell
+
+
+def from_picture(picture):
+    assert len(picture) == HEIGHT and all(len(r) == WIDTH for r in picture)
+    return [int(r.replace(".", "0").replace("#", "1"), 2) for r in picture]
+
+
+def expected_name(ch):
+    """The glyph name a Czech letter carries in the face: ccaron, Uring, ..."""
+    base, _, accent = unicodedata.name(ch).partition(" WITH ")
+    letter = base.split()[-1]
+    letter = letter.lower() if "SMALL" in base else letter
+    return letter + ACCENT_NAMES[accent]
+
+
+def check(glyphs):
+    # Each byte must show the character code page 852 gives it: ASCII glyphs
+    # are named by their character, the Czech letters by letter and accent.
+    for b in range(33, 127):
+        name = glyphs[b][0]
+        if len(name) == 1 and name != chr(b):
+            sys.exit(f"byte {b} holds glyph {name!r}")
+    for ch in CZECH_LETTERS:
+        b = ch.encode("cp852")[0]
+        name = glyphs[b][0]
+        if name not in (expected_name(ch), "uni%04X" % ord(ch)):
+            sys.exit(f"byte {b} should show {ch} but holds glyph {name!r}")
+    if any(glyphs[32][1]):
+        sys.exit("the space glyph is not empty")
+    if glyphs[219][1] != [0xFF] * HEIGHT:
+        sys.exit("byte 219 is not the full block")
+    if glyphs[220][1] != [0] * (HEIGHT // 2) + [0xFF] * (HEIGHT // 2):
+        sys.exit("byte 220 is not the lower half block")
+
+
+def label(b, name):
+    char = bytes([b]).decode("cp852") if b >= 32 else None
+    shown = f"U+{ord(char):04X} " if char else ""
+    return f"{b:3d} {shown}{name}"
+
+
+def write_cpp(glyphs, out):
+    out.write(
+        "// Generated by tools/glyphs/make_glyphs.py from Terminus Font 8x14, IBM852\n"
+        "// encoding (Debian package xfonts-terminus-dos). Do not edit by hand.\n"
+        "// Terminus Font: Copyright (c) 2010-2014 Dimitar Toshkov Zhekov, SIL Open\n"
+        "// Font License 1.1 (third_party/terminus/OFL.txt).\n"
+        "#include \"services/glyphs.h\"\n"
+        "\n"
+        "namespace souradnice {\n"
+        "\n"
+        "const std::array<Glyph, 256> glyph_set = {{\n")
+    for b in range(256):
+        name, rows = glyphs[b]
+        values = ", ".join(f"0x{r:02X}" for r in rows)
+        out.write(f"    {{{values}}},  // {label(b, name)}\n")
+    out.write("}};\n\n}  // namespace souradnice\n")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    glyphs = parse_bdf(read_bdf_text(sys.argv[1]))
+    for b, picture in OWN_GLYPHS.items():
+        if b not in glyphs:
+            glyphs[b] = ("musicalnotedbl, drawn here", from_picture(picture))
+    for b, source in COPIED_GLYPHS.items():
+        if b not in glyphs:
+            glyphs[b] = (f"{glyphs[source][0]}, as at {source}", list(glyphs[source][1]))
+    missing = [b for b in range(256) if b not in glyphs]
+    if missing:
+        sys.exit(f"no glyph for bytes {missing}")
+    check(glyphs)
+    with open(sys.argv[2], "w", encoding="utf-8") as out:
+        write_cpp(glyphs, out)
+
+
+if __name__ == "__main__":
+    main()
