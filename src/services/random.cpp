@@ -1,0 +1,59 @@
+#include "services/random.h"
+
+#include <bit>
+#include <cmath>
+
+#include "services/errors.h"
+
+namespace souradnice {
+
+namespace {
+
+constexpr std::uint32_t state_mask = 0xFFFFFF;  // the generator keeps 24 bits
+constexpr std::uint64_t multiplier = 0xFD43FD;
+constexpr std::uint64_t increment = 0xC39EC3;
+constexpr float state_scale = 16777216.0f;  // 2^24
+
+}  // namespace
+
+float timer_seconds(Services& s) {
+    const TimeOfDay t = s.platform.time_of_day();
+    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+    // Rounding twice (to double, then to single) still gives the single
+    // nearest to hundredths / 100: that quotient is either exact in single
+    // precision (a multiple of 1/4) or lies far further from a midpoint
+    // between two singles than one ulp of a double.
+    return static_cast<float>(static_cast<double>(hundredths) / 100.0);
+}
+
+void seed_random(Services& s, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto w3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
+    const auto w2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
+    const std::uint32_t w = w2 ^ w3;
+    // Only the upper 16 bits are replaced; the low 8 carry over from the
+    // last value drawn, so equal clock readings can still give new points.
+    s.random_state = (w << 8) | (s.random_state & 0xFF);
+}
+
+float random_unit(Services& s) {
+    s.random_state =
+        static_cast<std::uint32_t>((s.random_state * multiplier + increment) & state_mask);
+    // A 24-bit integer over 2^24 is exact in single precision.
+    return static_cast<float>(s.random_state) / state_scale;
+}
+
+float floor_int(float value) { return std::floor(value); }
+
+double floor_int(double value) { return std::floor(value); }
+
+std::int16_t round_int(double value) {
+    if (!std::isfinite(value)) raise_runtime_error(overflow, "round_int");
+    // IEEE remainder picks the nearest integer with halves to the even one,
+    // whatever the current rounding mode; the subtraction is exact.
+    const double nearest = value - std::remainder(value, 1.0);
+    if (nearest < -32768.0 || nearest > 32767.0) raise_runtime_error(overflow, "round_int");
+    return static_cast<std::int16_t>(nearest);
+}
+
+}  // namespace souradnice
