@@ -13,14 +13,15 @@ void end_program(Services& s) {
 
 void report_runtime_error(Services& s, const RuntimeError& error) {
     s.platform.write_stdout("\n" + error.message + " in " + error.where + "\n");
+    // Redirected input or output: nobody is there to press a key.
     if (s.platform.console_attached()) {
         s.platform.write_stdout("Hit any key to return to system");
         s.platform.pause(500);
         // Keys typed before the message must not answer it.
         s.platform.pump_keys(s.keys);
         s.keys.clear();
-        while (s.keys.empty()) s.platform.wait_event(s.keys);
-        s.keys.clear();
+        // Any key at all answers, Ctrl+Break and keys without a text included.
+        while (!s.keys.take()) idle(s);
     }
     end_program(s);
 }
