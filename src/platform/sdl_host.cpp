@@ -1,0 +1,356 @@
+// Desktop host on SDL2 (Linux first; nothing in it is Linux-only).
+//
+// Shows the 640x350 Screen in a resizable window at 4:3, as the monitor of
+// the original machine did (each pixel taller than wide), scaled with sharp
+// pixels and letterboxed. Keys come from the window: typed characters from
+// SDL's text input in the user's layout, everything else from key-downs by
+// physical position, through keymap. The speaker is an 800 Hz tone through
+// SDL audio. Alt+Enter switches full screen and never reaches the program;
+// closing the window ends the program at once with status 0.
+//
+// It cannot: compose characters with Alt and keypad digits, tell a sound
+// card's absence from silence (no audio device simply means no beep), or see
+// keys while the window is not focused.
+// Depends on SDL2 and the C++ standard library.
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/keymap.h"
+#include "services/errors.h"
+
+namespace souradnice {
+namespace {
+
+constexpr int aspect_width = 4;
+constexpr int aspect_height = 3;
+constexpr int audio_rate = 22050;
+
+std::optional<PcKey> pc_key(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
+        return static_cast<PcKey>(static_cast<int>(PcKey::a) + (code - SDL_SCANCODE_A));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
+        return static_cast<PcKey>(static_cast<int>(PcKey::digit1) + (code - SDL_SCANCODE_1));
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+        return static_cast<PcKey>(static_cast<int>(PcKey::f1) + (code - SDL_SCANCODE_F1));
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return static_cast<PcKey>(static_cast<int>(PcKey::keypad1) + (code - SDL_SCANCODE_KP_1));
+    switch (code) {
+    case SDL_SCANCODE_MINUS: return PcKey::minus;
+    case SDL_SCANCODE_EQUALS: return PcKey::equals;
+    case SDL_SCANCODE_LEFTBRACKET: return PcKey::left_bracket;
+    case SDL_SCANCODE_RIGHTBRACKET: return PcKey::right_bracket;
+    case SDL_SCANCODE_BACKSLASH:
+    case SDL_SCANCODE_NONUSHASH: return PcKey::backslash;
+    case SDL_SCANCODE_SEMICOLON: return PcKey::semicolon;
+    case SDL_SCANCODE_APOSTROPHE: return PcKey::apostrophe;
+    case SDL_SCANCODE_GRAVE: return PcKey::grave;
+    case SDL_SCANCODE_COMMA: return PcKey::comma;
+    case SDL_SCANCODE_PERIOD: return PcKey::period;
+    case SDL_SCANCODE_SLASH: return PcKey::slash;
+    case SDL_SCANCODE_SPACE: return PcKey::space;
+    case SDL_SCANCODE_NONUSBACKSLASH: return PcKey::intl_backslash;
+    case SDL_SCANCODE_RETURN: return PcKey::enter;
+    case SDL_SCANCODE_BACKSPACE: return PcKey::backspace;
+    case SDL_SCANCODE_TAB: return PcKey::tab;
+    case SDL_SCANCODE_ESCAPE: return PcKey::escape;
+    case SDL_SCANCODE_INSERT: return PcKey::insert;
+    case SDL_SCANCODE_DELETE: return PcKey::del;
+    case SDL_SCANCODE_HOME: return PcKey::home;
+    case SDL_SCANCODE_END: return PcKey::end;
+    case SDL_SCANCODE_PAGEUP: return PcKey::page_up;
+    case SDL_SCANCODE_PAGEDOWN: return PcKey::page_down;
+    case SDL_SCANCODE_LEFT: return PcKey::left;
+    case SDL_SCANCODE_RIGHT: return PcKey::right;
+    case SDL_SCANCODE_UP: return PcKey::up;
+    case SDL_SCANCODE_DOWN: return PcKey::down;
+    case SDL_SCANCODE_KP_0: return PcKey::keypad0;
+    case SDL_SCANCODE_KP_PERIOD: return PcKey::keypad_period;
+    case SDL_SCANCODE_KP_ENTER: return PcKey::keypad_enter;
+    case SDL_SCANCODE_KP_PLUS: return PcKey::keypad_plus;
+    case SDL_SCANCODE_KP_MINUS: return PcKey::keypad_minus;
+    case SDL_SCANCODE_KP_MULTIPLY: return PcKey::keypad_multiply;
+    case SDL_SCANCODE_KP_DIVIDE: return PcKey::keypad_divide;
+    case SDL_SCANCODE_PRINTSCREEN: return PcKey::print_screen;
+    case SDL_SCANCODE_SCROLLLOCK: return PcKey::scroll_lock;
+    case SDL_SCANCODE_PAUSE: return PcKey::pause;
+    case SDL_SCANCODE_LSHIFT: return PcKey::left_shift;
+    case SDL_SCANCODE_RSHIFT: return PcKey::right_shift;
+    case SDL_SCANCODE_LCTRL: return PcKey::left_ctrl;
+    case SDL_SCANCODE_RCTRL: return PcKey::right_ctrl;
+    case SDL_SCANCODE_LALT: return PcKey::left_alt;
+    case SDL_SCANCODE_RALT: return PcKey::alt_gr;
+    case SDL_SCANCODE_CAPSLOCK: return PcKey::caps_lock;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return PcKey::num_lock;
+    case SDL_SCANCODE_LGUI: return PcKey::left_meta;
+    case SDL_SCANCODE_RGUI: return PcKey::right_meta;
+    case SDL_SCANCODE_APPLICATION: return PcKey::menu;
+    default: return std::nullopt;
+    }
+}
+
+// The right Alt key is AltGr on the layouts that type with it (and Windows
+// adds a left Ctrl to it), so while it is down neither Ctrl nor Alt counts.
+Modifiers modifiers(Uint16 mod) {
+    const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+    return {.shift = (mod & KMOD_SHIFT) != 0,
+            .ctrl = !alt_gr && (mod & KMOD_CTRL) != 0,
+            .alt = !alt_gr && (mod & KMOD_LALT) != 0,
+            .num_lock = (mod & KMOD_NUM) != 0};
+}
+
+std::uint32_t argb(Rgb c) {
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
+}  // namespace
+
+struct SdlHost::State {
+    DesktopOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::array<std::uint32_t, 16> palette{};
+    Screen shown;
+    bool texture_stale = true;  // the texture does not hold `shown` yet
+    bool redraw = true;         // the window needs painting again
+    bool first_frame = true;
+    // The last key-down decided its key, so the text of that press is not a key.
+    bool text_is_taken = false;
+    SDL_AudioDeviceID audio = 0;
+    bool audio_failed = false;
+    bool audio_running = false;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State();
+
+    void paint();
+    void handle(const SDL_Event& event, KeyboardQueue& queue);
+    void stop_audio_when_done();
+};
+
+SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>()) {
+    State& st = *state_;
+    st.options = options;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: sharp pixels
+    // A drill left at its menu should not keep the classroom's monitors on.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        throw DisplayUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
+
+    // 4:3 at twice 640x480 when the desktop has room for it.
+    int width = 640, height = 480;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        for (double scale : {2.0, 1.5}) {
+            if (640 * scale <= usable.w && 480 * scale + 40 <= usable.h) {
+                width = static_cast<int>(640 * scale);
+                height = static_cast<int>(480 * scale);
+                break;
+            }
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    st.window = SDL_CreateWindow("Souřadnice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 width, height, flags);
+    if (st.window) st.renderer = SDL_CreateRenderer(st.window, -1, 0);
+    if (st.renderer)
+        st.texture = SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height);
+    // On a throw, ~State closes what was opened.
+    if (!st.texture) throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
+    SDL_SetWindowMinimumSize(st.window, 320, 240);
+    for (Color c = 0; c < 16; ++c) st.palette[c] = argb(palette_rgb(c));
+    // Only keys matter; the mouse must not wake the waiting program.
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                        SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
+        SDL_EventState(type, SDL_IGNORE);
+    SDL_StartTextInput();
+    st.paint();
+}
+
+SdlHost::~SdlHost() = default;
+
+SdlHost::State::~State() {
+    if (audio) SDL_CloseAudioDevice(audio);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+void SdlHost::State::paint() {
+    if (texture_stale) {
+        void* pixels;
+        int pitch;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            const auto source = shown.pixels();
+            for (int y = 0; y < Screen::height; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch);
+                for (int x = 0; x < Screen::width; ++x) row[x] = palette[source[y * Screen::width + x]];
+            }
+            SDL_UnlockTexture(texture);
+            texture_stale = false;
+        }
+    }
+    // The largest 4:3 rectangle in the window, centred; black around it.
+    int out_w, out_h;
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    SDL_Rect target{0, 0, out_w, out_w * aspect_height / aspect_width};
+    if (target.h > out_h) target = {0, 0, out_h * aspect_width / aspect_height, out_h};
+    target.x = (out_w - target.w) / 2;
+    target.y = (out_h - target.h) / 2;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+    redraw = false;
+}
+
+void SdlHost::present(const Screen& screen) {
+    State& st = *state_;
+    if (!(screen == st.shown)) {
+        st.shown = screen;
+        st.texture_stale = st.redraw = true;
+    }
+    if (!st.redraw) return;
+    st.paint();
+    // The first picture of the program itself, not the blank window before it.
+    if (st.first_frame && st.options.report_first_frame) {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::fprintf(stderr, "first frame at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+    st.first_frame = false;
+}
+
+void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
+    switch (event.type) {
+    case SDL_QUIT: throw ProgramEnd{0};
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
+        redraw = true;  // exposed, resized, restored: paint at the next present
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+        texture_stale = redraw = true;
+        break;
+    case SDL_KEYDOWN: {
+        const SDL_Keysym& sym = event.key.keysym;
+        auto key = pc_key(sym.scancode);
+        const Modifiers mods = modifiers(sym.mod);
+        if (key == PcKey::enter && (sym.mod & KMOD_ALT)) {
+            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            text_is_taken = true;
+            redraw = true;
+            break;
+        }
+        if (!key) {  // a key the PC has not got: only its text, if any, counts
+            text_is_taken = mods.ctrl || mods.alt;
+            break;
+        }
+        // Ctrl with a letter goes by the letter the layout puts on the key.
+        if (mods.ctrl && !mods.alt && sym.sym >= SDLK_a && sym.sym <= SDLK_z)
+            key = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
+        text_is_taken = !produces_text(*key, mods);
+        if (auto translated = translate_key(*key, mods)) queue.push(*translated);
+        break;
+    }
+    case SDL_KEYUP:
+        text_is_taken = false;
+        break;
+    case SDL_TEXTINPUT:
+        if (text_is_taken) {
+            text_is_taken = false;
+            break;
+        }
+        for (KeyEvent key : translate_text(std::string_view(event.text.text))) queue.push(key);
+        break;
+    default: break;
+    }
+}
+
+void SdlHost::pump_keys(KeyboardQueue& queue) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) state_->handle(event, queue);
+    state_->stop_audio_when_done();
+}
+
+void SdlHost::wait_event(KeyboardQueue& queue) {
+    State& st = *state_;
+    if (st.redraw) st.paint();
+    SDL_Event event;
+    // While a beep sounds, wake now and then to stop the device after it.
+    const int got = st.audio_running ? SDL_WaitEventTimeout(&event, 100) : SDL_WaitEvent(&event);
+    if (got) st.handle(event, queue);
+    pump_keys(queue);
+}
+
+TimeOfDay SdlHost::time_of_day() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto fraction = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(fraction / 10)};
+}
+
+void SdlHost::beep() {
+    State& st = *state_;
+    if (!st.audio && !st.audio_failed) {
+        SDL_AudioSpec want{};
+        want.freq = audio_rate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            st.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        st.audio_failed = st.audio == 0;  // no sound card: the beep is silent
+    }
+    if (!st.audio) return;
+    // Beeps faster than they sound would pile up; a PC speaker does not queue either.
+    if (SDL_GetQueuedAudioSize(st.audio) > audio_rate / 2 * sizeof(Sint16)) return;
+    std::vector<Sint16> tone(audio_rate / 4);
+    const int half_period = audio_rate / (2 * 800);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / half_period) % 2 ? 4000 : -4000;
+    SDL_QueueAudio(st.audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16)));
+    SDL_PauseAudioDevice(st.audio, 0);
+    st.audio_running = true;
+}
+
+void SdlHost::State::stop_audio_when_done() {
+    if (audio_running && SDL_GetQueuedAudioSize(audio) == 0) {
+        SDL_PauseAudioDevice(audio, 1);  // a running device costs CPU even in silence
+        audio_running = false;
+    }
+}
+
+bool SdlHost::console_attached() { return isatty(0) && isatty(1); }
+
+void SdlHost::write_stdout(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+void SdlHost::pause(int milliseconds) { SDL_Delay(static_cast<Uint32>(std::max(milliseconds, 0))); }
+
+void SdlHost::restore_display() {
+    // The desktop was there before the window; it is again once the window goes.
+    if (state_->window) SDL_HideWindow(state_->window);
+}
+
+}  // namespace souradnice
