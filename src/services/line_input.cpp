@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t max_entry = 255;
 constexpr std::uint8_t full_block = 219;
 constexpr std::uint8_t lower_half_block = 220;
+constexpr std::int16_t last_window_row = 24;  // row 25 never scrolls
 
 // Scan codes of the extended keys the editor acts on.
 namespace scan {
@@ -289,12 +290,12 @@ private:
         if (line_of(k) == rows_.size()) {
             const std::int16_t from = rows_.empty() ? wrap_row_ : rows_.back();
             std::int16_t next = static_cast<std::int16_t>(from + 1);
-            if (from >= 24) {
+            if (from >= last_window_row) {
                 // The window scrolls: every line of the entry in it moves up a
                 // row. Row 25 lies outside the window and stays.
                 for (std::int16_t& row : rows_)
-                    if (row <= 24) --row;
-                next = 24;
+                    if (row <= last_window_row) --row;
+                next = last_window_row;
             }
             s_.cursor = {from, static_cast<std::int16_t>(Screen::text_columns + 1)};
             put_char(s_, static_cast<std::uint8_t>(c));
