@@ -1,0 +1,123 @@
+// The coordinate drill: the menu, the two exercise screens and their dialogue.
+// Everything is a plain sequence of service calls on one thread; the drill's
+// variables live in DrillState and every operation is handed the services and
+// that state explicitly.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "services/arrays.h"
+#include "services/context.h"
+#include "services/screen.h"
+
+namespace souradnice {
+
+// All variables of the drill. Its default state (zeros, empty strings, absent
+// arrays) is exactly what reset_state returns it to.
+struct DrillState {
+    // Menu and questions.
+    std::string choice_key;  // the key last taken by wait_choice
+    float title_column = 0;  // 17 on the menu, else the layout's
+
+    // The point being drawn.
+    float point_x = 0;
+    float point_y = 0;
+    float pixel_x = 0;
+    float pixel_y = 0;
+    std::int16_t label_column = 0;
+    std::int16_t label_row = 0;
+
+    // The reading variant's pass.
+    float point_count = 0;
+    std::string letters;
+    ArrayVariable points_x;
+    ArrayVariable points_y;
+    float point_index = 0;
+};
+
+// How a layout writes the numbers along its axes.
+enum class NumberForm : std::uint8_t {
+    print_form,   // print_number: sign, digits, a blank, end of line
+    string_form,  // number_to_text and end of line: no trailing blank
+};
+
+// The numbers of one exercise screen. Pixel values are singles in screen
+// coordinates (x to the right, y downwards).
+struct PlaneLayout {
+    float title_column;
+    float origin_x;  // pixel column of the y axis
+    float origin_y;  // pixel row of the x axis
+    float axis_left;  // the x axis runs to 640 - axis_left
+    float axis_top;   // the y axis runs down to 294
+    std::int16_t axis_color;
+    NumberForm number_form;
+    std::int16_t x_number_column;  // column of -10 on row 14
+    std::int16_t y_number_column;
+    std::int16_t y_name_column;  // column of "y" on row 3
+    bool program_line;  // row 3 says what the program draws
+};
+
+inline constexpr PlaneLayout plotting_layout{
+    1, 320, 175, 40, 36, 12, NumberForm::print_form, 9, 38, 39, true,
+};
+inline constexpr PlaneLayout reading_layout{
+    19, 324, 175, 44, 35, 12, NumberForm::string_form, 10, 39, 40, false,
+};
+
+// The whole program: menu, exercises, and the end on key 3. Leaves only by
+// end_program (or an exception of the host's own).
+struct DrillProgram {
+    [[noreturn]] static void run(Services& s, DrillState& state);
+};
+
+struct MainMenu {
+    static void show(Services& s, DrillState& state);
+};
+
+// Waits for a key whose upper-cased text is one of accepted (one-character,
+// upper-case texts) and leaves that key, as read, in choice_key.
+void wait_choice(Services& s, DrillState& state, std::initializer_list<std::string_view> accepted);
+
+// Whether open_screen seeds the random source from the clock (the reading
+// variant's passes do, at one fixed point of the screen's opening).
+enum class Seeding : std::uint8_t { none, from_clock };
+
+struct CoordinatePlane {
+    static void open_screen(Services& s, DrillState& state, const PlaneLayout& layout,
+                            Seeding seeding = Seeding::none);
+    static void draw(Services& s, DrillState& state, const PlaneLayout& layout);
+    static PixelPoint to_pixel(const PlaneLayout& layout, PlanePoint point);
+    static TextPos anchor_cell(PlanePoint point);
+};
+
+struct PointMarker {
+    // The point in point_x, point_y: cross, guide lines, then the label at
+    // label_row_shift rows from the anchor cell.
+    static void draw(Services& s, DrillState& state, const PlaneLayout& layout,
+                     std::string_view label, std::int16_t label_row_shift);
+};
+
+struct PlottingVariant {
+    static void run(Services& s, DrillState& state);
+};
+
+struct ReadingVariant {
+    static void run(Services& s, DrillState& state);
+};
+
+// Blanks columns 1..width of the row; the cursor ends in column 1 below.
+void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width);
+
+struct YesNoPrompt {
+    // The question on row 23 (blanked width cells wide first); true for A.
+    static bool ask(Services& s, DrillState& state, std::string_view question,
+                    std::int16_t colour, std::int16_t width);
+};
+
+// The entry every host runs inside run_program.
+void run_drill(Services& s);
+
+}  // namespace souradnice

@@ -1,0 +1,82 @@
+#include "drill/drill.h"
+#include "services/cp852.h"
+#include "services/lines.h"
+#include "services/numbers.h"
+#include "services/random.h"
+#include "services/text.h"
+
+namespace souradnice {
+
+namespace {
+
+// An axis number in the layout's form, then the end of the line.
+void write_axis_number(Services& s, const PlaneLayout& layout, float v) {
+    if (layout.number_form == NumberForm::print_form) {
+        print_number(s, v);
+    } else {
+        print_text(s, number_to_text(v), Then::end_line);
+    }
+}
+
+}  // namespace
+
+void CoordinatePlane::open_screen(Services& s, DrillState& state, const PlaneLayout& layout,
+                                  Seeding seeding) {
+    set_graphics_mode(s, graphics_mode_640x350);
+    set_color(s, 2);
+    clear_screen(s);
+    set_graphics_mode(s, graphics_mode_640x350);
+    set_color(s, 14);
+    state.title_column = layout.title_column;
+    if (seeding == Seeding::from_clock) seed_random(s, static_cast<double>(timer_seconds(s)));
+
+    tab_to(s, round_int(state.title_column));
+    print_text(s, cp852("* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *"), Then::end_line);
+    tab_to(s, round_int(state.title_column));
+    print_text(s, "*****************************************", Then::end_line);
+    if (layout.program_line) {
+        set_color(s, 7);
+        tab_to(s, round_int(state.title_column + 3));
+        print_text(s, cp852("Program vykreslí polohu bodů [x,y]"), Then::end_line);
+    }
+}
+
+void CoordinatePlane::draw(Services& s, DrillState&, const PlaneLayout& layout) {
+    set_color(s, 12);
+    draw_line(s, {layout.axis_left, 175}, {640 - layout.axis_left, 175}, layout.axis_color);
+    draw_line(s, {layout.origin_x, layout.axis_top}, {layout.origin_x, 294}, layout.axis_color);
+
+    for (float t = layout.origin_x - 264; t <= layout.origin_x + 264; t += 24)
+        draw_line(s, {t, 173}, {t, 177}, -1);
+
+    for (float v = -10; v <= 10; v += 2) {
+        locate(s, 14, round_int(layout.x_number_column + 3 * (v + 10)));
+        if (v != 0) write_axis_number(s, layout, v);
+    }
+    locate(s, 14, 75);
+    print_text(s, "x", Then::end_line);
+
+    for (float t = 63; t <= 287; t += 14)
+        draw_line(s, {layout.origin_x - 2, t}, {layout.origin_x + 2, t}, -1);
+
+    for (float v = 8; v >= -8; v += -2) {
+        locate(s, round_int(13 - v), layout.y_number_column);
+        if (v != 0) write_axis_number(s, layout, v);
+    }
+    locate(s, 3, layout.y_name_column);
+    print_text(s, "y", Then::end_line);
+}
+
+PixelPoint CoordinatePlane::to_pixel(const PlaneLayout& layout, PlanePoint point) {
+    return {24 * point.x + layout.origin_x, -14 * point.y + layout.origin_y};
+}
+
+TextPos CoordinatePlane::anchor_cell(PlanePoint point) {
+    // Evaluated in double and rounded half to even: x = 2.5 gives 47.5 and
+    // lands in column 48.
+    const std::int16_t column = round_int(3.0 * point.x + 40);
+    const std::int16_t row = static_cast<std::int16_t>(round_int(-1.0 * point.y + 12) + 1);
+    return {row, column};
+}
+
+}  // namespace souradnice

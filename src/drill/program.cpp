@@ -1,0 +1,89 @@
+#include <string>
+
+#include "drill/drill.h"
+#include "services/cp852.h"
+#include "services/keys.h"
+#include "services/program.h"
+#include "services/random.h"
+#include "services/text.h"
+
+namespace souradnice {
+
+namespace {
+
+// One menu row: to the column, then the text and the end of the line.
+void print_row(Services& s, std::int16_t column, std::string_view utf8) {
+    tab_to(s, column);
+    print_text(s, cp852(utf8), Then::end_line);
+}
+
+const std::string_view asterisks = "*****************************************";
+
+}  // namespace
+
+void MainMenu::show(Services& s, DrillState& state) {
+    const std::int16_t title = round_int(state.title_column);
+    print_row(s, title, asterisks);
+    print_row(s, title, "* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *");
+    print_row(s, title, asterisks);
+    end_line(s);
+    set_color(s, 2);
+    print_row(s, 0, "Tento program procvičuje zobrazování bodů v pravoúhlé soustavě souřadnic.");
+    print_row(s, 0, "Je možno pracovat ve dvou různých variantách.");
+    end_line(s);
+    set_color(s, 12);
+    print_row(s, 0, "ZADEJ ČÍSLO VARIANTY: ");
+    end_line(s);
+    set_color(s, 2);
+    print_row(s, 6, "1. DO SOUSTAVY SOUŘADNIC JSOU ZOBRAZOVÁNY BODY, JEJICHŽ SOUŘADNICE");
+    print_row(s, 12, "ŽÁK POSTUPNĚ ZADÁVÁ.");
+    end_line(s);
+    print_row(s, 6, "2. NA OBRAZOVKU JE ZOBRAZENO 10 BODŮ A ŽÁK URČUJE JEJICH SOUŘADNICE.");
+    print_row(s, 12, "PO URČENÍ SOUŘADNIC MÁ ŽÁK MOŽNOST KONTROLY SPRÁVNOSTI.");
+    end_line(s);
+    set_color(s, 3);
+    print_row(s, 6, "3.  KONEC PROGRAMU !");
+}
+
+void wait_choice(Services& s, DrillState& state, std::initializer_list<std::string_view> accepted) {
+    for (;;) {
+        state.choice_key = "";
+        while (state.choice_key.empty()) {
+            state.choice_key = poll_key(s);
+            // Sleep in the host rather than spin; a key left behind a dropped
+            // one is already queued and needs no wait.
+            if (state.choice_key.empty() && s.keys.empty()) idle(s);
+        }
+        const std::string key = to_upper(state.choice_key);
+        for (std::string_view text : accepted)
+            if (key == text) return;
+    }
+}
+
+void DrillProgram::run(Services& s, DrillState& state) {
+    for (;;) {
+        clear_screen(s);
+        set_graphics_mode(s, graphics_mode_640x350);
+        set_color(s, 14);
+        state.title_column = 17;
+        MainMenu::show(s, state);
+
+        wait_choice(s, state, {"1", "2", "3"});
+        const std::string choice = to_upper(state.choice_key);
+        if (choice == "1") {
+            PlottingVariant::run(s, state);
+        } else if (choice == "2") {
+            ReadingVariant::run(s, state);
+        } else {
+            clear_screen(s);
+            end_program(s);
+        }
+    }
+}
+
+void run_drill(Services& s) {
+    DrillState state;
+    DrillProgram::run(s, state);
+}
+
+}  // namespace souradnice

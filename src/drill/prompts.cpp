@@ -1,0 +1,24 @@
+#include "drill/drill.h"
+#include "services/keys.h"
+#include "services/text.h"
+
+namespace souradnice {
+
+void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width) {
+    locate(s, row, 1);
+    for (int i = 1; i <= width - 1; ++i) print_text(s, " ");
+    // Rows 22 and 23 only: this end of line never scrolls.
+    print_text(s, " ", Then::end_line);
+}
+
+bool YesNoPrompt::ask(Services& s, DrillState& state, std::string_view question,
+                      std::int16_t colour, std::int16_t width) {
+    clear_prompt_line(s, 23, width);
+    locate(s, 23, 1);
+    set_color(s, colour);
+    print_text(s, question, Then::end_line);
+    wait_choice(s, state, {"A", "N"});
+    return to_upper(state.choice_key) == "A";
+}
+
+}  // namespace souradnice

@@ -1,0 +1,79 @@
+#include <string>
+
+#include "drill/drill.h"
+#include "services/cp852.h"
+#include "services/keys.h"
+#include "services/numbers.h"
+#include "services/random.h"
+#include "services/text.h"
+
+namespace souradnice {
+
+namespace {
+
+// Any key at all; it is dropped.
+void wait_any_key(Services& s) {
+    for (;;) {
+        if (!poll_key(s).empty()) return;
+        if (s.keys.empty()) idle(s);
+    }
+}
+
+}  // namespace
+
+void ReadingVariant::run(Services& s, DrillState& state) {
+    for (;;) {
+        CoordinatePlane::open_screen(s, state, reading_layout, Seeding::from_clock);
+        CoordinatePlane::draw(s, state, reading_layout);
+        clear_prompt_line(s, 22, 78);
+        clear_prompt_line(s, 23, 78);
+
+        state.point_count = 10;
+        state.letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        create_array(state.points_x, 0, round_int(state.point_count));
+        create_array(state.points_y, 0, round_int(state.point_count));
+
+        for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
+            const std::int16_t i = round_int(state.point_index);
+            // Two draws per point, x first; the products are exact in double.
+            state.point_x = static_cast<float>(
+                floor_int(static_cast<double>(random_unit(s)) * 23) + (-11));
+            (*state.points_x)[i] = state.point_x;
+            state.point_y = static_cast<float>(
+                floor_int(static_cast<double>(random_unit(s)) * 17) + (-8));
+            (*state.points_y)[i] = state.point_y;
+            PointMarker::draw(s, state, reading_layout, substring(state.letters, i, 1), 0);
+        }
+
+        locate(s, 23, 1);
+        set_color(s, 2);
+        print_text(s,
+                   cp852("ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
+                         "ZMÁČKNI COKOLIV !"),
+                   Then::end_line);
+        wait_any_key(s);
+
+        set_color(s, 13);
+        locate(s, 1, 1);
+        print_text(s, cp852("VÝSLEDKY"), Then::end_line);
+        for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
+            const std::int16_t i = round_int(state.point_index);
+            set_color(s, 2);
+            locate(s, round_int(state.point_index + 1), 1);
+            std::string line = concat(substring(state.letters, i, 1), "[");
+            line = concat(line, number_to_text((*state.points_x)[i]));
+            line = concat(line, ";");
+            line = concat(line, number_to_text((*state.points_y)[i]));
+            print_text(s, concat(line, "]"), Then::end_line);
+        }
+
+        // The reset comes first whatever the answer, so the next pass can
+        // create its arrays again.
+        const bool again =
+            YesNoPrompt::ask(s, state, cp852("URČOVAT SOUŘADNICE ZNOVU ? A/N"), 13, 79);
+        reset_state(state);
+        if (!again) return;
+    }
+}
+
+}  // namespace souradnice
