@@ -1,8 +1,8 @@
 #include "services/numbers.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,8 @@ void multiply(std::vector<std::uint8_t>& little, unsigned factor) {
 
 // v finite and not zero.
 Decimal exact_decimal(float v) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);  // no std::bit_cast in every toolchain
     const int biased = static_cast<int>((bits >> 23) & 0xFFu);
     std::uint32_t mantissa = bits & 0x7FFFFFu;
     int binary_exponent = -149;  // subnormals: m x 2^-149

@@ -1,9 +1,9 @@
 #include "services/parse.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
-#include <system_error>
 
 namespace souradnice {
 
@@ -195,9 +195,12 @@ ParseResult decimal_value(const DecimalNumber& n) {
     text += 'e';
     text += std::to_string(power);
 
-    double d = 0;
-    const auto read = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (read.ec == std::errc::result_out_of_range) {
+    // strtod, not from_chars: not every toolchain's library reads doubles with
+    // from_chars. The text is digits and an exponent only, so the locale and
+    // strtod's extra forms (hex, inf, blanks) never come into it.
+    errno = 0;
+    const double d = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE) {
         // Too large for a double is an overflow; too small is 0.
         if (scale > 0) return {Kind::overflow, 0};
         return value(0);

@@ -1,7 +1,8 @@
 #include "services/random.h"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "services/errors.h"
 
@@ -27,7 +28,8 @@ float timer_seconds(Services& s) {
 }
 
 void seed_random(Services& s, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);  // no std::bit_cast in every toolchain
     const auto w3 = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
     const auto w2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
     const std::uint32_t w = w2 ^ w3;
