@@ -1,0 +1,207 @@
+// souradnice-replay: runs the drill on the script host with keys typed ahead,
+// then dumps the screen it stopped on. For pictures and whole-program tests.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "drill/drill.h"
+#include "platform/key_script.h"
+#include "platform/script_host.h"
+#include "png_writer.h"
+#include "services/glyphs.h"
+#include "services/program.h"
+
+namespace {
+
+using namespace souradnice;
+
+constexpr const char* usage =
+    "Usage: souradnice-replay [--time HH:MM:SS.CC] [--png FILE] [--raw FILE]\n"
+    "                         [--keys-file FILE | KEYS]\n"
+    "       souradnice-replay --glyphs FILE\n"
+    "Runs the drill with KEYS typed ahead and stops when it ends or waits for a\n"
+    "key that is not there; then writes the screen of that moment.\n"
+    "\n"
+    "  KEYS              text, each character the key that types it; braces name\n"
+    "                    other keys: {Enter} {Esc} {Up} {F1} {Ctrl+C} {Alt+X} ...;\n"
+    "                    {{ and }} are the braces themselves\n"
+    "  --keys-file FILE  the keys from a file (UTF-8; line breaks are not keys)\n"
+    "  --time T          the time of day the clock shows (default 12:00:00.00)\n"
+    "  --png FILE        the screen as a 640x350 PNG\n"
+    "  --raw FILE        the screen as 224000 bytes, one colour index per pixel\n"
+    "  --glyphs FILE     write the 8x14 glyph set (3584 bytes) and exit\n"
+    "  --                the next argument is KEYS even if it starts with --\n";
+
+struct Options {
+    TimeOfDay time{12, 0, 0, 0};
+    std::optional<std::string> png;
+    std::optional<std::string> raw;
+    std::optional<std::string> keys_file;
+    std::optional<std::string> keys;
+    std::optional<std::string> glyphs;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+// Two decimal digits, at most max.
+int two_digits(std::string_view text, int max) {
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
+        return -1;
+    const int n = (text[0] - '0') * 10 + (text[1] - '0');
+    return n <= max ? n : -1;
+}
+
+TimeOfDay parse_time(std::string_view text) {
+    const bool shaped = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == '.';
+    const TimeOfDay t{
+        shaped ? two_digits(text.substr(0, 2), 23) : -1,
+        shaped ? two_digits(text.substr(3, 2), 59) : -1,
+        shaped ? two_digits(text.substr(6, 2), 59) : -1,
+        shaped ? two_digits(text.substr(9, 2), 99) : -1,
+    };
+    if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0)
+        throw UsageError{"--time wants HH:MM:SS.CC, e.g. 08:15:30.25, not '" + std::string(text) +
+                         "'"};
+    return t;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    bool any_run_option = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
+            return argv[++i];
+        };
+        auto set_once = [&](std::optional<std::string>& slot) {
+            if (slot) throw UsageError{std::string(arg) + " given twice"};
+            slot = value();
+        };
+        if (arg == "--" || !arg.starts_with("--")) {
+            if (arg == "--") {
+                if (i + 1 >= argc) throw UsageError{"-- needs KEYS after it"};
+                ++i;
+            }
+            if (options.keys) throw UsageError{"more than one KEYS argument"};
+            options.keys = argv[i];
+            any_run_option = true;
+        } else if (arg == "--time") {
+            options.time = parse_time(value());
+            any_run_option = true;
+        } else if (arg == "--png") {
+            set_once(options.png);
+            any_run_option = true;
+        } else if (arg == "--raw") {
+            set_once(options.raw);
+            any_run_option = true;
+        } else if (arg == "--keys-file") {
+            set_once(options.keys_file);
+            any_run_option = true;
+        } else if (arg == "--glyphs") {
+            set_once(options.glyphs);
+        } else {
+            throw UsageError{"unknown option " + std::string(arg)};
+        }
+    }
+    if (options.keys && options.keys_file) throw UsageError{"give --keys-file or KEYS, not both"};
+    if (options.glyphs && any_run_option) throw UsageError{"--glyphs stands alone"};
+    return options;
+}
+
+std::string read_keys_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError{path + ": " + std::strerror(errno)};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Line breaks only lay the keys out; {Enter} is the Enter key.
+    std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
+    return text;
+}
+
+// Returns an error text, empty on success.
+std::string write_file(const std::string& path, const void* bytes, std::size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return path + ": could not write";
+    return {};
+}
+
+std::string write_glyphs(const std::string& path) {
+    std::string bytes;
+    for (const Glyph& glyph : glyph_set)
+        bytes.append(reinterpret_cast<const char*>(glyph.data()), glyph.size());
+    return write_file(path, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::vector<KeyEvent> keys;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            if (std::string_view(argv[i]) == "--help") {
+                std::fputs(usage, stdout);
+                return 0;
+            }
+            if (std::string_view(argv[i]) == "--") break;
+        }
+        options = parse_options(argc, argv);
+        if (options.glyphs) {
+            const std::string error = write_glyphs(*options.glyphs);
+            if (!error.empty()) {
+                std::fprintf(stderr, "souradnice-replay: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+        const std::string text =
+            options.keys_file ? read_keys_file(*options.keys_file) : options.keys.value_or("");
+        KeyScript script = parse_key_script(text);
+        if (!script.ok()) throw UsageError{script.error};
+        keys = std::move(script.keys);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "souradnice-replay: %s\n", error.message.c_str());
+        return 2;
+    }
+
+    ScriptHost host(std::move(keys), options.time);
+    host.set_console(false);  // a replay's output is never the console
+    Services services(host);
+    int status = 0;
+    std::string ended;
+    try {
+        status = run_program(services, run_drill);
+        ended = "exit " + std::to_string(status);
+    } catch (const KeysExhausted&) {
+        ended = "waiting for a key";
+    }
+
+    const std::string& out = host.standard_output();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+
+    int result = status;
+    auto report = [&](const std::string& error) {
+        if (error.empty()) return;
+        std::fprintf(stderr, "souradnice-replay: %s\n", error.c_str());
+        result = 1;
+    };
+    if (options.raw) {
+        const auto pixels = services.screen.pixels();
+        report(write_file(*options.raw, pixels.data(), pixels.size()));
+    }
+    if (options.png) report(write_png(*options.png, services.screen));
+
+    std::fprintf(stderr, "beeps: %d\nended: %s\n", host.beeps(), ended.c_str());
+    return result;
+}
