@@ -1,0 +1,153 @@
+// The page around the drill: canvas, keys, sound, clock and the end of a run.
+// The drill itself runs in the WebAssembly module (souradnice.js); this file
+// is the host's browser half and keeps no program state of its own.
+'use strict';
+
+(() => {
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(canvas.width, canvas.height);
+  const ended = document.getElementById('ended');
+  const endedTitle = document.getElementById('ended-title');
+  const endedReport = document.getElementById('ended-report');
+  const restart = document.getElementById('restart');
+
+  // ?clock=HH:MM:SS.hh fixes the time of day, so that a reading pass can be
+  // repeated exactly (the points are seeded from the clock).
+  const params = new URLSearchParams(location.search);
+  const fixedClock = parseClock(params.get('clock'));
+
+  // What tests and measurements read; the program never looks at it.
+  const state = {
+    running: false, runs: 0, frames: 0, firstFrameAt: null, beeps: 0,
+    status: null, stdout: '', error: null,
+  };
+  window.souradnice = state;
+
+  const keys = [];  // packed key events not yet taken by the program
+  let keyWaiter = null;
+  let audio = null;
+
+  function parseClock(text) {
+    const m = /^(\d{1,2}):(\d{2}):(\d{2})(?:\.(\d{1,2}))?$/.exec(text || '');
+    if (!m) return null;
+    return ((+m[1] * 60 + +m[2]) * 60 + +m[3]) * 100 + +(m[4] || '0').padEnd(2, '0');
+  }
+
+  function beep() {
+    state.beeps++;
+    try {
+      audio = audio || new AudioContext();
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 800;
+      gain.gain.value = 0.08;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.25);
+    } catch (e) {
+      // No sound on this page; the refusal still shows as nothing typed.
+    }
+  }
+
+  const host = {
+    present(rgba) {
+      image.data.set(rgba);
+      context.putImageData(image, 0, 0);
+      state.frames++;
+      if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
+    },
+    takeKey() { return keys.length ? keys.shift() : -1; },
+    keyArrived() {
+      if (keys.length) return Promise.resolve();
+      return new Promise(resolve => { keyWaiter = resolve; });
+    },
+    clock() {
+      if (fixedClock !== null) return fixedClock;
+      const d = new Date();
+      return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 +
+          Math.floor(d.getMilliseconds() / 10);
+    },
+    beep,
+    writeStdout(bytes) {
+      // The report is plain ASCII; code page 852 bytes above it never occur there.
+      const text = String.fromCharCode(...bytes);
+      state.stdout += text;
+      console.log(text);
+    },
+    restoreDisplay() {
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, canvas.width, canvas.height);
+    },
+  };
+
+  let module = null;
+  let scratch = 0;  // wasm memory for one key's strings and events
+  const encoder = new TextEncoder();
+
+  function writeString(text, at, room) {
+    const { written } = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room - 1));
+    module.HEAPU8[at + written] = 0;
+  }
+
+  function onKeyDown(event) {
+    if (!state.running || event.isComposing) return;
+    // AltGr shifts the layout (Windows reports it as Ctrl+Alt): it types text.
+    const altGraph = event.getModifierState('AltGraph');
+    const mods = (event.shiftKey ? 1 : 0) |
+        (event.ctrlKey && !altGraph ? 2 : 0) |
+        (event.altKey && !altGraph ? 4 : 0) |
+        (event.getModifierState('NumLock') ? 8 : 0);
+    // One character, or a named key ("Enter", "Dead", ...) that types nothing.
+    const typed = [...event.key].length === 1 ? event.key : '';
+    writeString(event.code, scratch, 64);
+    writeString(typed, scratch + 64, 32);
+    const events = scratch + 96;
+    const n = module._souradnice_key(scratch, scratch + 64, mods, events, 8);
+    if (n === 0) return;  // not a key of the program: the browser keeps it
+    event.preventDefault();
+    for (let i = 0; i < n; i++) keys.push(module.HEAP32[(events >> 2) + i]);
+    if (keyWaiter) {
+      const wake = keyWaiter;
+      keyWaiter = null;
+      wake();
+    }
+  }
+
+  function finish(status, error) {
+    state.running = false;
+    state.status = status;
+    state.error = error ? String(error) : null;
+    keys.length = 0;
+    endedTitle.textContent = error ? 'Program skončil chybou.' : 'Program skončil.';
+    endedReport.textContent = (state.stdout + (error ? '\n' + error : '')).trim();
+    ended.classList.add('shown');
+    restart.focus();
+  }
+
+  function start() {
+    ended.classList.remove('shown');
+    state.running = true;
+    state.runs++;
+    state.stdout = '';
+    state.status = null;
+    state.error = null;
+    canvas.focus();
+    // A test build may carry a run that ends in a run-time error (?fault).
+    const entry = params.has('fault') && module._souradnice_run_fault
+        ? 'souradnice_run_fault' : 'souradnice_run';
+    module.ccall(entry, 'number', [], [], { async: true })
+        .then(status => finish(status, null), error => finish(null, error));
+  }
+
+  window.addEventListener('keydown', onKeyDown);
+  canvas.addEventListener('click', () => canvas.focus());
+  restart.addEventListener('click', start);
+
+  createSouradnice({ host }).then(instance => {
+    module = instance;
+    scratch = module._malloc(128);
+    start();
+  }, error => finish(null, error));
+})();
