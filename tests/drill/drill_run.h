@@ -1,0 +1,52 @@
+// The whole drill on the script host: keys typed ahead, then the screen it
+// stopped on (the program's end, or a wait for a key that is not there).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "drill/drill.h"
+#include "platform/key_script.h"
+#include "support/harness.h"
+#include "support/screen_text.h"
+
+namespace souradnice::testing {
+
+struct DrillRun {
+    Harness h;
+    bool ended = false;  // true: the program ended; false: it waits for a key
+    int status = -1;
+
+    explicit DrillRun(std::string_view keys, TimeOfDay clock = {12, 0, 0, 0}) {
+        const KeyScript script = parse_key_script(keys);
+        EXPECT_TRUE(script.ok()) << script.error;
+        h.type(script.keys);
+        h.host.set_clock(clock);
+        try {
+            status = run_program(h.s, run_drill);
+            ended = true;
+        } catch (const KeysExhausted&) {
+        }
+    }
+
+    const Screen& screen() const { return h.s.screen; }
+    std::string trimmed(int row) const { return row_trimmed(screen(), row); }
+    std::string text(int row, int column, std::size_t length) const {
+        return row_text(screen(), row, column, column + static_cast<int>(length) - 1);
+    }
+};
+
+// The colours of the glyph pixels of cells column..column+length-1 of a row;
+// a text in one colour gives a set of one.
+inline std::set<Color> glyph_colours(const Screen& screen, int row, int column, int length) {
+    std::set<Color> colours;
+    for (int y = (row - 1) * 14; y < row * 14; ++y)
+        for (int x = (column - 1) * 8; x < (column - 1 + length) * 8; ++x)
+            if (screen.pixel(x, y) != 0) colours.insert(screen.pixel(x, y));
+    return colours;
+}
+
+}  // namespace souradnice::testing

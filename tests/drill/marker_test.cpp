@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drill_run.h"
+
+namespace souradnice {
+namespace {
+
+using testing::glyph_colours;
+using testing::Harness;
+using testing::row_text;
+
+// A plane with one marker on it.
+struct MarkedPlane {
+    Harness h;
+    DrillState state;
+    MarkedPlane(const PlaneLayout& layout, float x, float y, std::string_view label,
+                std::int16_t shift) {
+        h.in_graphics_mode();
+        CoordinatePlane::open_screen(h.s, state, layout);
+        CoordinatePlane::draw(h.s, state, layout);
+        state.point_x = x;
+        state.point_y = y;
+        PointMarker::draw(h.s, state, layout, label, shift);
+    }
+    const Screen& screen() const { return h.s.screen; }
+    Color at(int x, int y) const { return h.s.screen.pixel(x, y); }
+};
+
+TEST(Marker, LabelStandsInItsCellInColour13) {
+    const struct {
+        const PlaneLayout* layout;
+        float x, y;
+        const char* label;
+        std::int16_t shift;
+        int row, column;
+    } cases[] = {
+        {&plotting_layout, 3, -5, "[ 3;-5]", -1, 17, 49},
+        {&plotting_layout, 0, 0, "[ 0; 0]", -1, 12, 40},
+        {&plotting_layout, -11, 8, "[-11; 8]", -1, 4, 7},
+        {&plotting_layout, 2.5f, -1.5f, "[ 2.5;-1.5]", -1, 14, 48},
+        {&plotting_layout, 0, -1, "[ 0;-1]", -1, 13, 40},  // over the x axis
+        {&reading_layout, 5, -3, "A", 0, 16, 55},
+        {&reading_layout, -11, -8, "J", 0, 21, 7},
+        {&reading_layout, 0, 4, "C", 0, 9, 40},  // replaces the 4 of " 4"
+    };
+    for (const auto& c : cases) {
+        const MarkedPlane m(*c.layout, c.x, c.y, c.label, c.shift);
+        const int n = static_cast<int>(std::string_view(c.label).size());
+        EXPECT_EQ(row_text(m.screen(), c.row, c.column, c.column + n - 1), c.label) << c.label;
+        EXPECT_EQ(glyph_colours(m.screen(), c.row, c.column, n), std::set<Color>{13}) << c.label;
+        EXPECT_EQ(m.state.label_column, c.column) << c.label;
+        EXPECT_EQ(m.state.label_row + c.shift, c.row) << c.label;
+        EXPECT_EQ(m.h.s.cursor, (TextCursor{static_cast<std::int16_t>(c.row + 1), 1}));
+        EXPECT_EQ(m.h.s.foreground, 13);
+    }
+}
+
+TEST(Marker, CrossAndGuideLinesOrNoneOnAnAxis) {
+    const struct {
+        float x, y;
+        bool guides;
+        int px, py;  // the centre pixel
+    } cases[] = {
+        {3, -5, true, 392, 245},   {-4, 2, true, 224, 147},
+        {3, 0, false, 392, 175},   {0, 3, false, 320, 133},
+        {0, 0, false, 320, 175},
+        {0.01f, 3, true, 320, 133},  // 320.24 is not the axis, though it rounds onto it
+    };
+    for (const auto& c : cases) {
+        const MarkedPlane m(plotting_layout, c.x, c.y, "", -1);
+        // The guide lines start at the point, so they end up over its centre.
+        EXPECT_EQ(m.at(c.px, c.py), c.guides ? 7 : 13) << c.x << "," << c.y;
+        for (int d : {-2, -1, 1, 2}) {
+            EXPECT_EQ(m.at(c.px + d, c.py + d), 13) << c.x << "," << c.y << " d " << d;
+            EXPECT_EQ(m.at(c.px + d, c.py - d), 13) << c.x << "," << c.y << " d " << d;
+        }
+        // Halfway along each guide line: grey with guides; otherwise whatever
+        // the plane has there (an axis or nothing).
+        const int mid_y = (c.py + 175) / 2;
+        const int mid_x = (c.px + 320) / 2;
+        if (c.py != 175) {
+            const Color plane = c.px == 320 ? 12 : 0;
+            EXPECT_EQ(m.at(c.px, mid_y), c.guides ? 7 : plane) << c.x << "," << c.y;
+        }
+        if (c.px != 320) {
+            const Color plane = c.py == 175 ? 12 : 0;
+            EXPECT_EQ(m.at(mid_x, c.py), c.guides ? 7 : plane) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST(Marker, ALabelThatDoesNotFitMovesToTheNextRow) {
+    // Column 72 leaves nine cells for twelve characters.
+    const MarkedPlane moved(plotting_layout, 10.5f, 1.5f, "[ 10.5; 1.5]", -1);
+    EXPECT_EQ(row_text(moved.screen(), 11, 1, 12), "[ 10.5; 1.5]");
+    EXPECT_EQ(row_text(moved.screen(), 10, 72, 80), std::string(9, ' '));
+    EXPECT_EQ(moved.h.s.cursor, (TextCursor{12, 1}));
+
+    // Eight characters from column 73 fill the row exactly and stay on it.
+    const MarkedPlane fits(plotting_layout, 11, 8, "[ 11; 8]", -1);
+    EXPECT_EQ(row_text(fits.screen(), 4, 73, 80), "[ 11; 8]");
+    EXPECT_EQ(row_text(fits.screen(), 5, 1, 8), std::string(8, ' '));
+    EXPECT_EQ(fits.h.s.cursor, (TextCursor{5, 1}));
+}
+
+TEST(Marker, LaterMarkersCoverEarlierOnes) {
+    MarkedPlane m(plotting_layout, 3, -5, "[ 3;-5]", -1);
+    // A second point whose label overlaps the first one's cells.
+    m.state.point_x = 4;
+    m.state.point_y = -5;
+    PointMarker::draw(m.h.s, m.state, plotting_layout, "[ 4;-5]", -1);
+    EXPECT_EQ(row_text(m.screen(), 17, 49, 58), "[ 3[ 4;-5]");
+}
+
+}  // namespace
+}  // namespace souradnice

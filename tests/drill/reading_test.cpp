@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drill_run.h"
+#include "services/cp852.h"
+
+namespace souradnice {
+namespace {
+
+using testing::DrillRun;
+using testing::glyph_colours;
+
+struct Point {
+    int x, y;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// The generator worked out by hand: 24-bit state, seeded by replacing its
+// upper 16 bits with the xor of the top two 16-bit words of the clock value
+// as a double, then state = state * FD43FD + C39EC3 mod 2^24 per value.
+struct Generator {
+    std::uint32_t state = 0x050000;
+
+    void seed(float clock) {
+        const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(clock));
+        const std::uint32_t w = ((bits >> 48) ^ (bits >> 32)) & 0xFFFF;
+        state = (w << 8) | (state & 0xFF);
+    }
+    // floor(unit * n) for unit = state / 2^24, in exact integers.
+    int next(int n) {
+        state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
+        return static_cast<int>((std::uint64_t{state} * static_cast<std::uint64_t>(n)) >> 24);
+    }
+    std::vector<Point> pass(float clock) {
+        seed(clock);
+        std::vector<Point> points;
+        for (int i = 0; i < 10; ++i) {
+            const int x = next(23) - 11;
+            const int y = next(17) - 8;
+            points.push_back({x, y});
+        }
+        return points;
+    }
+};
+
+std::string shown(int v) { return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v); }
+
+std::string result_line(int i, Point p) {
+    return std::string(1, static_cast<char>('A' + i)) + "[" + shown(p.x) + ";" + shown(p.y) + "]";
+}
+
+const TimeOfDay noon_and_a_half{12, 0, 0, 50};  // 43200.5 seconds
+
+TEST(Reading, TheModelAgreesWithTheKnownFirstDraw) {
+    // Seeding 43200.5 from the start state gives state 58F500; the next value
+    // puts the first x at 7.
+    Generator g;
+    g.seed(43200.5f);
+    EXPECT_EQ(g.state, 0x58F500u);
+    EXPECT_EQ(g.next(23) - 11, 7);
+}
+
+TEST(Reading, TenLetteredPointsFromTheClock) {
+    const std::vector<Point> points = Generator{}.pass(43200.5f);
+    const DrillRun run("2", noon_and_a_half);
+    ASSERT_FALSE(run.ended);
+    for (int i = 0; i < 10; ++i) {
+        const Point p = points[static_cast<std::size_t>(i)];
+        const int px = 324 + 24 * p.x;
+        const int py = 175 - 14 * p.y;
+        const bool on_axis = p.x == 0 || p.y == 0;
+        EXPECT_EQ(run.screen().pixel(px + 2, py + 2), 13) << i;
+        EXPECT_EQ(run.screen().pixel(px, py), on_axis ? 13 : 7) << i;
+        // The letter stands left of its cross in the point's own row. A later
+        // point at the same place replaces it; later guide lines may cross it
+        // but only add pixels.
+        bool replaced = false;
+        for (int j = i + 1; j < 10; ++j) replaced |= points[static_cast<std::size_t>(j)] == p;
+        if (replaced) continue;
+        const int row = 13 - p.y;
+        const int column = 40 + 3 * p.x;
+        const Glyph shown_bits = testing::cell_bits(run.screen(), row, column);
+        const Glyph& letter = glyph_set[static_cast<std::size_t>('A' + i)];
+        for (std::size_t k = 0; k < letter.size(); ++k)
+            EXPECT_EQ(shown_bits[k] & letter[k], letter[k]) << "point " << i << " glyph row " << k;
+        EXPECT_TRUE(glyph_colours(run.screen(), row, column, 1).contains(13)) << i;
+    }
+    const std::string request =
+        cp852("ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC ZMÁČKNI COKOLIV !");
+    EXPECT_EQ(request.size(), 79u);
+    EXPECT_EQ(run.trimmed(23), request);
+    EXPECT_EQ(glyph_colours(run.screen(), 23, 1, 80), std::set<Color>{2});
+}
+
+TEST(Reading, AnyKeyListsTheResults) {
+    const std::vector<Point> points = Generator{}.pass(43200.5f);
+    for (const char* key : {"x", "{Enter}", "{Up}", "{F1}", " "}) {
+        const DrillRun run(std::string("2") + key, noon_and_a_half);
+        EXPECT_EQ(run.text(1, 1, 8), cp852("VÝSLEDKY")) << key;
+        EXPECT_EQ(glyph_colours(run.screen(), 1, 1, 8), std::set<Color>{13}) << key;
+        for (int i = 0; i < 10; ++i) {
+            const std::string line = result_line(i, points[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(run.text(i + 2, 1, line.size()), line) << key << " row " << i + 2;
+            EXPECT_EQ(glyph_colours(run.screen(), i + 2, 1, int(line.size())),
+                      std::set<Color>{2});
+        }
+        // The 79-wide blanking leaves nothing of the request behind.
+        EXPECT_EQ(run.trimmed(23), cp852("URČOVAT SOUŘADNICE ZNOVU ? A/N")) << key;
+        EXPECT_EQ(glyph_colours(run.screen(), 23, 1, 80), std::set<Color>{13}) << key;
+    }
+}
+
+TEST(Reading, ASecondPassFromTheSameClockDrawsOtherPoints) {
+    Generator g;
+    const std::vector<Point> first = g.pass(43200.5f);
+    const std::vector<Point> second = g.pass(43200.5f);
+    ASSERT_NE(first, second);  // the low 8 bits carried over differ
+
+    const DrillRun run("2xax", noon_and_a_half);
+    for (int i = 0; i < 10; ++i) {
+        const std::string line = result_line(i, second[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(run.text(i + 2, 1, line.size()), line) << "row " << i + 2;
+    }
+    // Only ten: no K, and row 12 holds no result line.
+    EXPECT_NE(testing::cell_char(run.screen(), 12, 1), 'K');
+}
+
+TEST(Reading, TheRepeatQuestionIgnoresOtherKeys) {
+    const DrillRun asked("2x", noon_and_a_half);
+    const DrillRun ignored("2xyj5{Enter}{Esc}{Down}", noon_and_a_half);
+    EXPECT_EQ(ignored.screen(), asked.screen());
+    // a starts a new pass: a fresh plane waiting for any key.
+    const DrillRun again("2xa", noon_and_a_half);
+    EXPECT_EQ(again.text(1, 1, 8), std::string(8, ' '));
+    EXPECT_EQ(again.text(23, 1, 6), cp852("ZAPIŠ "));
+}
+
+}  // namespace
+}  // namespace souradnice
