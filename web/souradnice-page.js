@@ -20,7 +20,9 @@
   // What tests and measurements read; the program never looks at it.
   const state = {
     running: false, runs: 0, frames: 0, firstFrameAt: null, beeps: 0,
+    waiting: false,  // the program sleeps until the next key
     status: null, stdout: '', error: null,
+    palette: [],     // 0xRRGGBB of each colour index, as the canvas shows them
   };
   window.souradnice = state;
 
@@ -61,6 +63,7 @@
     takeKey() { return keys.length ? keys.shift() : -1; },
     keyArrived() {
       if (keys.length) return Promise.resolve();
+      state.waiting = true;
       return new Promise(resolve => { keyWaiter = resolve; });
     },
     clock() {
@@ -111,12 +114,15 @@
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
+      state.waiting = false;
       wake();
     }
   }
 
   function finish(status, error) {
     state.running = false;
+    state.waiting = false;
+    keyWaiter = null;
     state.status = status;
     state.error = error ? String(error) : null;
     keys.length = 0;
@@ -143,11 +149,13 @@
 
   window.addEventListener('keydown', onKeyDown);
   canvas.addEventListener('click', () => canvas.focus());
-  restart.addEventListener('click', start);
+  // A module that failed (rather than ended) cannot run again: load it anew.
+  restart.addEventListener('click', () => (state.error ? location.reload() : start()));
 
   createSouradnice({ host }).then(instance => {
     module = instance;
     scratch = module._malloc(128);
+    for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
     start();
   }, error => finish(null, error));
 })();
