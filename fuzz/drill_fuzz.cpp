@@ -1,0 +1,157 @@
+// The whole drill over arbitrary keys. The program is started again after
+// each end until the keys are used up. Every run happens twice: once with the
+// keys arriving one by one, so that the program waits before every key, and
+// once with all of them typed ahead. Both must end the same way on the same
+// screen, and every end must be the program's own: status 0, nothing on
+// standard output (that would be a run-time error report), and after key 3 a
+// cleared screen.
+//
+// Input: bytes 0 and 1 set the clock (the reading variant seeds from it), the
+// rest are keys: a byte 0 escapes an extended key (its scan code follows, 0
+// meaning Ctrl+Break), every other byte is a character key.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "drill/drill.h"
+#include "platform/script_host.h"
+#include "services/services.h"
+
+namespace {
+
+using namespace souradnice;
+
+void expect(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "drill: %s\n", what);
+    std::abort();
+}
+
+std::uint64_t screen_hash(const Screen& screen) {
+    const auto pixels = screen.pixels();
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels.data() + i, 8);
+        h = (h ^ word) * 0x9e3779b97f4a7c15u;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// Rows 1..24 blank; row 25 may hold the function-key line.
+bool window_cleared(const Screen& screen) {
+    const auto pixels = screen.pixels();
+    const std::size_t window = static_cast<std::size_t>(Screen::width) * Screen::cell_height * 24;
+    for (std::size_t i = 0; i < window; ++i)
+        if (pixels[i] != 0) return false;
+    return true;
+}
+
+struct Run {
+    bool ended = false;  // by the program itself; otherwise the keys ran out
+    bool cleared = false;  // rows 1..24 blank at the end
+    std::uint64_t screen = 0;
+    int beeps = 0;
+};
+
+// Hands over one key per wait, through the script host, and checks each wait.
+class OneByOne final : public Platform {
+public:
+    OneByOne(const std::vector<KeyEvent>& keys, std::size_t first, TimeOfDay clock)
+        : inner_({}, clock), keys_(keys), next_(first) {}
+    void watch(const Services& s) { s_ = &s; }
+
+    void present(const Screen& screen) override {
+        inner_.present(screen);
+        const TextCursor at = s_->cursor;
+        expect(at.row >= 1 && at.row <= Screen::text_rows && at.column >= 1 &&
+                   at.column <= Screen::text_columns + 1,
+               "the cursor is off the text grid");
+    }
+    void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
+    void wait_event(KeyboardQueue& queue) override {
+        expect(queue.empty(), "the program waits with a key in the queue");
+        if (next_ < keys_.size()) inner_.add_keys({keys_[next_++]});
+        inner_.wait_event(queue);  // out of keys: KeysExhausted
+    }
+    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+    void beep() override { inner_.beep(); }
+    bool console_attached() override { return inner_.console_attached(); }
+    void write_stdout(std::string_view bytes) override { inner_.write_stdout(bytes); }
+    void pause(int milliseconds) override { inner_.pause(milliseconds); }
+    void restore_display() override { inner_.restore_display(); }
+
+    const ScriptHost& inner() const { return inner_; }
+    std::size_t next() const { return next_; }
+
+private:
+    ScriptHost inner_;
+    const std::vector<KeyEvent>& keys_;
+    std::size_t next_;
+    const Services* s_ = nullptr;
+};
+
+template <typename Host>
+Run run_once(Host& host, const ScriptHost& script, OneByOne* one_by_one) {
+    Services s(host);
+    if (one_by_one) one_by_one->watch(s);
+    Run run;
+    try {
+        expect(run_program(s, run_drill) == 0, "an end with a status other than 0");
+        run.ended = true;
+    } catch (const KeysExhausted&) {
+    }
+    expect(script.standard_output().empty(), "a run-time error report");
+    expect(script.display_restores() == (run.ended ? 1 : 0), "the display restored other than once at the end");
+    run.screen = screen_hash(s.screen);
+    run.cleared = window_cleared(s.screen);
+    run.beeps = script.beeps();
+    return run;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const TimeOfDay clock{data[0] % 24, data[1] % 60, data[0] % 60, data[1] % 100};
+    std::vector<KeyEvent> keys;
+    for (std::size_t i = 2; i < size; ++i) {
+        if (data[i] != 0)
+            keys.push_back(KeyEvent::character(data[i]));
+        else if (++i < size)
+            keys.push_back(data[i] == 0 ? KeyEvent::ctrl_break() : KeyEvent::extended(data[i]));
+    }
+
+    std::size_t first = 0;
+    for (;;) {
+        OneByOne slow(keys, first, clock);
+        const Run a = run_once(slow, slow.inner(), &slow);
+        const std::size_t taken = slow.next();
+        if (a.ended) {
+            // Only key 3 at the menu, which clears the screen first, and a
+            // break during an entry end the program.
+            const KeyEvent last = keys[taken - 1];
+            if (last == KeyEvent::character('3'))
+                expect(a.cleared, "key 3 ends the program on a screen not cleared");
+            else
+                expect(last == KeyEvent::character(3) || last == KeyEvent::ctrl_break(),
+                       "the program ends on a key that ends nothing");
+        }
+
+        ScriptHost fast(std::vector<KeyEvent>(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                                              keys.begin() + static_cast<std::ptrdiff_t>(taken)),
+                        clock);
+        const Run b = run_once(fast, fast, nullptr);
+        expect(b.ended == a.ended, "typed ahead, the keys end the program differently");
+        expect(b.beeps == a.beeps, "typed ahead, the keys beep differently");
+        expect(b.screen == a.screen, "typed ahead, the keys leave another screen");
+
+        if (!a.ended || taken == keys.size()) break;
+        first = taken;
+    }
+    return 0;
+}
