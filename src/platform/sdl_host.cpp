@@ -8,7 +8,8 @@
 // SDL audio. Alt+Enter switches full screen and never reaches the program;
 // closing the window ends the program at once with status 0.
 //
-// It cannot: compose characters with Alt and keypad digits, tell a sound
+// It needs an X11 or Wayland desktop (or another display SDL can drive) and
+// cannot: compose characters with Alt and keypad digits, tell a sound
 // card's absence from silence (no audio device simply means no beep), or see
 // keys while the window is not focused.
 // Depends on SDL2 and the C++ standard library.
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -146,8 +148,19 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: sharp pixels
     // A drill left at its menu should not keep the classroom's monitors on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL would settle for its invisible drivers, or let a display library
+    // print its own complaints; without a desktop there is simply no window.
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const bool driver_chosen = requested && *requested;
+#if defined(__unix__) && !defined(__APPLE__)
+    if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        throw DisplayUnavailable("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw DisplayUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
+    const std::string_view driver = SDL_GetCurrentVideoDriver();
+    if (!driver_chosen && (driver == "offscreen" || driver == "dummy"))
+        throw DisplayUnavailable("no display to open a window on");
 
     // 4:3 at twice 640x480 when the desktop has room for it.
     int width = 640, height = 480;

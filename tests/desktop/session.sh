@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The desktop program in a real X server: keys typed through XTEST as a
+# pupil types them, the window's picture read back and compared pixel for
+# pixel with the replay tool's screen for the same keys.
+# Usage: session.sh PROGRAM REPLAY
+set -euo pipefail
+program=$1
+replay=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Polls until a command succeeds, for at most $1 seconds.
+within() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+for tool in Xvfb xdotool setxkbmap import python3; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages-test.txt)"
+done
+
+# Without a display the program says so on one line and ends with status 1.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" >"$work/out" 2>"$work/err"
+status=$?
+set -e
+[[ $status -eq 1 ]] || fail "without a display: exit status $status, not 1"
+[[ $(wc -l <"$work/err") -eq 1 && ! -s "$work/out" ]] || fail "without a display: $(cat "$work/err")"
+
+# A display of our own; the server picks a free number and tells it on fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+setxkbmap us
+
+"$program" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+window=
+find_window() { window=$(xdotool search --pid "$program_pid" 2>/dev/null | head -1); [[ -n $window ]]; }
+within 15 find_window || fail "no window appeared: $(cat "$work/program.err")"
+within 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
+
+# Waits until the window shows exactly the replay's screen for the keys $1.
+expect_screen() {
+    local keys=$1
+    "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
+    shows_expected() {
+        import -window "$window" "ppm:$work/window.ppm" 2>/dev/null &&
+            python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
+    }
+    within 15 shows_expected || fail "after '$keys' the window differs from the replay: $(cat "$work/diff")"
+}
+
+expect_screen ""  # the menu
+
+# Menu choice 1; x typed with a correction; y negative; yes to another point.
+xdotool key 1
+xdotool type 5
+xdotool key BackSpace
+xdotool type 3
+xdotool key Return
+xdotool type -- -5
+xdotool key Return a
+expect_screen "15{Backspace}3{Enter}-5{Enter}a"
+
+# A Czech letter from the Czech layout: refused, but its glyph stays on the
+# screen above "Redo from start". Alt+A in an entry only beeps. The digit is
+# shifted on this layout, and still arrives as the digit.
+setxkbmap cz
+xdotool key ccaron Return alt+a 2
+expect_screen "15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2"
+
+# Ctrl+C in an entry ends the program with status 0.
+xdotool key ctrl+c
+within 10 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "Ctrl+C did not end the program"
+set +e
+wait "$program_pid"
+status=$?
+set -e
+program_pid=
+[[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.err")"
+echo "desktop session: all screens match"
