@@ -36,23 +36,27 @@ after(async () => {
 });
 
 // Braced names of the replay's key scripts, as Playwright presses them.
+// Keys that a Czech QWERTZ keyboard sends, given as the browser sees them:
+// the key's place in code, what the layout types in key.
+const ctrl = 2;
+const czech = {
+  'č': { code: 'Digit4', key: 'č', text: 'č' },
+  // Ctrl goes by the letter on the key: the key Y of the US layout is Z here.
+  'Ctrl+Z': { code: 'KeyY', key: 'z', modifiers: ctrl },
+};
 const pressed = {
-  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Up: 'ArrowUp', Home: 'Home',
-  F1: 'F1', 'Ctrl+C': 'Control+KeyC', 'Ctrl+Break': 'Control+Pause',
+  Enter: 'Enter', Esc: 'Escape', Home: 'Home', Up: 'ArrowUp', 'Alt+A': 'Alt+KeyA',
+  'Ctrl+C': 'Control+KeyC', 'Ctrl+Break': 'Control+Pause', 'Ctrl+Z': czech['Ctrl+Z'],
 };
 
-// The Czech layout's letters on the digit row, typed as a Czech keyboard
-// sends them: the key's place in code, the letter in key.
-const czechRow = { 'ě': 'Digit2', 'š': 'Digit3', 'č': 'Digit4', 'ř': 'Digit5', 'ž': 'Digit6',
-  'ý': 'Digit7', 'á': 'Digit8', 'í': 'Digit9', 'é': 'Digit0' };
-
 async function press(page, key) {
-  const code = czechRow[key];
-  if (!code) return page.keyboard.press(key);
+  const sent = czech[key];
+  if (typeof key === 'string' && !sent) return page.keyboard.press(key);
   page.cdp ??= await page.context().newCDPSession(page);
-  const event = { key, code, text: key, unmodifiedText: key };
-  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event });
-  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, code });
+  const { code, key: name, text, modifiers = 0 } = sent || key;
+  await page.cdp.send('Input.dispatchKeyEvent',
+      { type: text ? 'keyDown' : 'rawKeyDown', code, key: name, text, modifiers });
+  await page.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key: name, modifiers });
 }
 
 function keysOf(script) {
@@ -137,7 +141,8 @@ test('the canvas shows the same pixels as the replay tool, step by step', async 
     // start (č typed as text, echoed as its code page 852 glyph); Up beeps;
     // then a point.
     ['a plotted point after refused entries', '1' + '12{Enter}' + 'ač{Enter}' + '{Up}3{Enter}-5{Enter}'],
-    ['an entry being typed', 'a' + '2.5{Home}7'],
+    // Ctrl+Z counts as a character; Alt+A beeps.
+    ['an entry being typed', 'a' + '2.5{Home}7{Ctrl+Z}{Alt+A}'],
     // Back to the menu, then a reading pass seeded from the fixed clock.
     ['a reading pass', '{Esc}{Enter}{Enter}' + 'na' + '2'],
     ['its results', ' '],
@@ -149,7 +154,7 @@ test('the canvas shows the same pixels as the replay tool, step by step', async 
     assertSameScreen(await canvasIndices(page), replayScreen(time, script), what);
   }
   const state = await page.evaluate(() => window.souradnice);
-  assert.equal(state.beeps, 1, 'Up in an entry beeps once');
+  assert.equal(state.beeps, 2, 'Up and Alt+A in an entry beep once each');
   assert.equal(state.running, true);
   assert.deepEqual(page.errors, []);
   await page.close();
