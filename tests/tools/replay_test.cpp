@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "drill/drill.h"
+#include "platform/key_script.h"
+#include "support/harness.h"
+
+namespace souradnice {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Single quotes for the shell, with any quote inside escaped.
+std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Replay {
+    int status = -1;
+    std::string out;
+    std::string err;
+    fs::path dir;
+
+    explicit Replay(const std::vector<std::string>& args) {
+        dir = fs::temp_directory_path() /
+              ("replay_test_" + std::to_string(::getpid()) + "_" +
+               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        fs::create_directories(dir);
+        std::string command = quoted(SOURADNICE_REPLAY);
+        for (const std::string& a : args) {
+            // "@name" stands for a file in this run's directory.
+            command += " " + quoted(a.starts_with("@") ? (dir / a.substr(1)).string() : a);
+        }
+        command += " >" + quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string());
+        const int raw = std::system(command.c_str());
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        out = slurp(dir / "stdout");
+        err = slurp(dir / "stderr");
+    }
+    ~Replay() { fs::remove_all(dir); }
+    fs::path file(const std::string& name) const { return dir / name; }
+
+    // The last two lines of standard error.
+    std::string tail() const {
+        std::size_t end = err.size();
+        std::size_t start = end;
+        for (int lines = 0; start > 0 && lines < 3; --start)
+            if (err[start - 1] == '\n') ++lines;
+        return err.substr(start == 0 ? 0 : start + 1);
+    }
+};
+
+// The same run in this process, for comparison with the dump.
+Screen in_process(std::string_view keys, TimeOfDay clock = {12, 0, 0, 0}) {
+    testing::Harness h;
+    h.type(parse_key_script(keys).keys);
+    h.host.set_clock(clock);
+    try {
+        run_program(h.s, run_drill);
+    } catch (const KeysExhausted&) {
+    }
+    return h.s.screen;
+}
+
+std::string bytes_of(const Screen& screen) {
+    return {reinterpret_cast<const char*>(screen.pixels().data()), screen.pixels().size()};
+}
+
+TEST(Replay, RawDumpIsTheScreenItStoppedOn) {
+    const struct {
+        const char* keys;
+        const char* ended;
+    } cases[] = {
+        {"", "ended: waiting for a key\n"},
+        {"13{Enter}-5{Enter}", "ended: waiting for a key\n"},
+        {"3", "ended: exit 0\n"},
+        {"1{Ctrl+C}", "ended: exit 0\n"},
+    };
+    for (const auto& c : cases) {
+        const Replay r({"--raw", "@screen.raw", c.keys});
+        EXPECT_EQ(r.status, 0) << c.keys;
+        EXPECT_EQ(r.tail(), std::string("beeps: 0\n") + c.ended) << c.keys;
+        const std::string raw = slurp(r.file("screen.raw"));
+        EXPECT_EQ(raw.size(), 224000u) << c.keys;
+        EXPECT_EQ(raw, bytes_of(in_process(c.keys))) << c.keys;
+        EXPECT_EQ(r.out, "") << c.keys;
+    }
+}
+
+TEST(Replay, CountsBeepsAndReadsKeysFromAFile) {
+    const Replay beeps({"1{Up}{PgUp}"});
+    EXPECT_EQ(beeps.tail(), "beeps: 2\nended: waiting for a key\n");
+
+    const fs::path keys = fs::temp_directory_path() /
+                          ("replay_test_keys_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(keys, std::ios::binary) << "13{Enter}\n-5{Enter}\r\n";
+    const Replay from_file({"--raw", "@a.raw", "--keys-file", keys.string()});
+    const Replay inline_keys({"--raw", "@b.raw", "13{Enter}-5{Enter}"});
+    fs::remove(keys);
+    EXPECT_EQ(from_file.status, 0) << from_file.err;
+    EXPECT_EQ(slurp(from_file.file("a.raw")), slurp(inline_keys.file("b.raw")));
+}
+
+TEST(Replay, TimeFixesTheClockOfTheReadingPass) {
+    const Replay noon({"--time", "12:00:00.50", "--raw", "@s.raw", "2"});
+    const Replay noon_again({"--time", "12:00:00.50", "--raw", "@s.raw", "2"});
+    const Replay later({"--time", "08:15:30.25", "--raw", "@s.raw", "2"});
+    const Replay by_default({"--raw", "@s.raw", "2"});
+    const std::string a = slurp(noon.file("s.raw"));
+    EXPECT_EQ(a, slurp(noon_again.file("s.raw")));
+    EXPECT_EQ(a, bytes_of(in_process("2", {12, 0, 0, 50})));
+    EXPECT_NE(a, slurp(later.file("s.raw")));
+    EXPECT_EQ(slurp(by_default.file("s.raw")), bytes_of(in_process("2", {12, 0, 0, 0})));
+}
+
+TEST(Replay, PngHasThePaletteColoursOfEveryPixel) {
+    const Replay r({"--png", "@s.png", "--raw", "@s.raw", "--time", "12:00:00.50", "2x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string raw = slurp(r.file("s.raw"));
+    ASSERT_EQ(raw.size(), 224000u);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, r.file("s.png").c_str())) << image.message;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 350u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+    int wrong = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const Rgb want = palette_rgb(static_cast<Color>(raw[i]));
+        wrong += rgb[3 * i] != want.r || rgb[3 * i + 1] != want.g || rgb[3 * i + 2] != want.b;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Replay, GlyphsAreTheGlyphSetRowByRow) {
+    const Replay r({"--glyphs", "@g.bin"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string bytes = slurp(r.file("g.bin"));
+    ASSERT_EQ(bytes.size(), 3584u);
+    for (int b : {0, 65, 160, 219, 255})
+        for (int i = 0; i < 14; ++i)
+            EXPECT_EQ(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(14 * b + i)]),
+                      glyph_set[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)])
+                << b << " row " << i;
+}
+
+TEST(Replay, RefusesBadArgumentsWithOneLineAndStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frobnicate"},
+        {"--time"},
+        {"--time", "12:00"},
+        {"--time", "24:00:00.00"},
+        {"--time", "12:60:00.00"},
+        {"--time", "12:00:00.100"},
+        {"--time", "1a:00:00.00"},
+        {"--png"},
+        {"{Foo}"},
+        {"12{Enter"},
+        {"}"},
+        {"€"},
+        {"1", "2"},
+        {"--keys-file", "/nonexistent/keys.txt"},
+        {"--keys-file", "/dev/null", "1"},
+        {"--glyphs", "@g.bin", "1"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> with_dump = args;
+        with_dump.insert(with_dump.begin(), {"--raw", "@never.raw"});
+        const Replay r(args.front() == "--glyphs" ? args : with_dump);
+        const std::string shown = args.front() + (args.size() > 1 ? " " + args[1] : "");
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("souradnice-replay: ")) << shown;
+        // Refused before the program starts: nothing was dumped.
+        EXPECT_FALSE(fs::exists(r.file("never.raw"))) << shown;
+        EXPECT_FALSE(fs::exists(r.file("g.bin"))) << shown;
+    }
+}
+
+TEST(Replay, KeysMayStartWithADashAfterTheOptions) {
+    const Replay dash({"--raw", "@s.raw", "--", "--"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    const Replay minus({"--raw", "@s.raw", "-5"});
+    EXPECT_EQ(minus.status, 0) << minus.err;
+}
+
+}  // namespace
+}  // namespace souradnice
