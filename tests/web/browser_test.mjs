@@ -171,8 +171,12 @@ test('a reading pass follows the clock', async () => {
   await page.close();
 });
 
-test('key 3, Ctrl+C and Ctrl+Break end the run, and it starts again', async () => {
+test('key 3, Ctrl+C and Ctrl+Break end the run, and it starts again, offline', async () => {
   const page = await open('site/');
+  // Once loaded, the page needs nothing more from the server.
+  const requests = [];
+  page.on('request', request => requests.push(request.url()));
+  await page.context().setOffline(true);
   const ended = () => page.evaluate(() => ({
     running: window.souradnice.running,
     status: window.souradnice.status,
@@ -201,6 +205,7 @@ test('key 3, Ctrl+C and Ctrl+Break end the run, and it starts again', async () =
   }
   assert.equal(await page.evaluate(() => window.souradnice.runs), 3);
   assert.deepEqual(page.errors, []);
+  assert.deepEqual(requests, []);
   await page.close();
 });
 

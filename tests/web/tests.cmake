@@ -1,9 +1,10 @@
 # The browser build in headless Chromium, against the replay tool's screens.
 # web_build makes the Emscripten build (scripts/web --build-only) in
-# SOURADNICE_WEB_BUILD_DIR; web_browser needs playwright-core in tests/web
-# (npm ci --prefix tests/web, which scripts/test runs).
+# SOURADNICE_WEB_BUILD_DIR, by default inside this build so that two builds
+# never share one; web_browser needs playwright-core in tests/web (npm ci
+# --prefix tests/web, which scripts/test runs).
 if(TARGET souradnice-replay)
-    set(SOURADNICE_WEB_BUILD_DIR ${PROJECT_SOURCE_DIR}/build-web CACHE PATH
+    set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
         "Where the browser tests build the WebAssembly page")
     add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web --build-only)
     set_tests_properties(web_build PROPERTIES
