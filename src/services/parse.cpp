@@ -128,7 +128,8 @@ DecimalNumber read_decimal(Reader& r) {
         n.negative = sign == '-';
         r.next();
     }
-    for (char c; (c = r.peek_past_blanks()) != '\0'; r.next()) {
+    for (;; r.next()) {
+        const char c = r.peek_past_blanks();  // '\0' at the end: not part of a number
         if (c == '.') {
             if (n.has_point) break;  // a second "." ends the number
             n.has_point = true;
@@ -136,7 +137,7 @@ DecimalNumber read_decimal(Reader& r) {
         }
         if (!is_digit(c)) break;
         if (!n.has_point && (c != '0' || !n.integer_digits.empty())) {
-            // Only the first few matter to the range tests of "%" and "&".
+            // The range tests of "%" and "&" need no more than 12 (12 is too many).
             if (n.integer_digits.size() <= 11) n.integer_digits.push_back(c);
         }
         if (c == '0' && n.significant.empty()) {
