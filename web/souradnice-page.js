@@ -148,7 +148,8 @@
   }
 
   window.addEventListener('keydown', onKeyDown);
-  canvas.addEventListener('click', () => canvas.focus());
+  // A click anywhere gives the keys back to the drill while it runs.
+  document.addEventListener('click', () => { if (state.running) canvas.focus(); });
   // A module that failed (rather than ended) cannot run again: load it anew.
   restart.addEventListener('click', () => (state.error ? location.reload() : start()));
 
