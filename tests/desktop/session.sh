@@ -66,7 +66,7 @@ expect_screen() {
     local keys=$1
     "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
     shows_expected() {
-        import -window "$window" "ppm:$work/window.ppm" 2>/dev/null &&
+        import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
             python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
     }
     within 15 shows_expected || fail "after '$keys' the window differs from the replay: $(cat "$work/diff")"
@@ -91,6 +91,10 @@ setxkbmap cz
 xdotool key ccaron Return alt+a 2
 expect_screen "15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2"
 
+# Made wide, the window shows the same screen at 4:3 between black bars.
+xdotool windowsize "$window" 1000 500
+expect_screen "15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2"
+
 # Ctrl+C in an entry ends the program with status 0.
 xdotool key ctrl+c
 within 10 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "Ctrl+C did not end the program"
@@ -100,4 +104,16 @@ status=$?
 set -e
 program_pid=
 [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.err")"
+# Asked to quit while it waits (as when the window is closed): status 0 at once.
+"$program" >"$work/program.out" 2>"$work/program.err" &
+program_pid=$!
+within 15 find_window || fail "no window appeared the second time"
+kill -TERM "$program_pid"
+within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "a quit request did not end the program"
+set +e
+wait "$program_pid"
+status=$?
+set -e
+program_pid=
+[[ $status -eq 0 ]] || fail "after a quit request the program ended with status $status"
 echo "desktop session: all screens match"
