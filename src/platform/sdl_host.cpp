@@ -1,7 +1,7 @@
-// Desktop host on SDL2 (Linux first; nothing in it is Linux-only).
+// Desktop host on SDL2, for Linux and other POSIX desktops.
 //
-// Shows the 640x350 Screen in a resizable window at 4:3, as the monitor of
-// the original machine did (each pixel taller than wide), scaled with sharp
+// Shows the 640x350 Screen in a resizable window at 4:3, as a PC monitor
+// showed that mode (each pixel taller than wide), scaled with sharp
 // pixels and letterboxed. Keys come from the window: typed characters from
 // SDL's text input in the user's layout, everything else from key-downs by
 // physical position, through keymap. The speaker is an 800 Hz tone through
@@ -20,7 +20,7 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -253,8 +253,14 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
     switch (event.type) {
     case SDL_QUIT: throw ProgramEnd{0};
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{0};
-        redraw = true;  // exposed, resized, restored: paint at the next present
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED: redraw = true; break;  // painted before the next wait
+        default: break;
+        }
         break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -338,8 +344,8 @@ void SdlHost::beep() {
     // Beeps faster than they sound would pile up; a PC speaker does not queue either.
     if (SDL_GetQueuedAudioSize(st.audio) > audio_rate / 2 * sizeof(Sint16)) return;
     std::vector<Sint16> tone(audio_rate / 4);
-    const int half_period = audio_rate / (2 * 800);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / half_period) % 2 ? 4000 : -4000;
+    // A square wave, as the speaker makes: 800 periods a second, two halves each.
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * 800 / audio_rate) % 2 ? 4000 : -4000;
     SDL_QueueAudio(st.audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16)));
     SDL_PauseAudioDevice(st.audio, 0);
     st.audio_running = true;
