@@ -58,11 +58,20 @@ struct Run {
     int beeps = 0;
 };
 
-// Hands over one key per wait, through the script host, and checks each wait.
-class OneByOne final : public Platform {
+// The script host, watched: every wait must find the queue empty (a host
+// would sleep there with a key waiting) and the cursor on the grid. One by
+// one, it hands over a key per wait; otherwise all keys are typed ahead.
+class Watched final : public Platform {
 public:
-    OneByOne(const std::vector<KeyEvent>& keys, std::size_t first, TimeOfDay clock)
-        : inner_({}, clock), keys_(keys), next_(first) {}
+    Watched(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t last, TimeOfDay clock,
+            bool one_by_one)
+        : inner_({}, clock), keys_(keys), next_(first), last_(last) {
+        if (!one_by_one) {
+            inner_.add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
+                             keys.begin() + static_cast<std::ptrdiff_t>(last)});
+            next_ = last;
+        }
+    }
     void watch(const Services& s) { s_ = &s; }
 
     void present(const Screen& screen) override {
@@ -74,8 +83,9 @@ public:
     }
     void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
     void wait_event(KeyboardQueue& queue) override {
+        inner_.pump_keys(queue);
         expect(queue.empty(), "the program waits with a key in the queue");
-        if (next_ < keys_.size()) inner_.add_keys({keys_[next_++]});
+        if (next_ < last_) inner_.add_keys({keys_[next_++]});
         inner_.wait_event(queue);  // out of keys: KeysExhausted
     }
     TimeOfDay time_of_day() override { return inner_.time_of_day(); }
@@ -92,19 +102,20 @@ private:
     ScriptHost inner_;
     const std::vector<KeyEvent>& keys_;
     std::size_t next_;
+    std::size_t last_;
     const Services* s_ = nullptr;
 };
 
-template <typename Host>
-Run run_once(Host& host, const ScriptHost& script, OneByOne* one_by_one) {
+Run run_once(Watched& host) {
     Services s(host);
-    if (one_by_one) one_by_one->watch(s);
+    host.watch(s);
     Run run;
     try {
         expect(run_program(s, run_drill) == 0, "an end with a status other than 0");
         run.ended = true;
     } catch (const KeysExhausted&) {
     }
+    const ScriptHost& script = host.inner();
     expect(script.standard_output().empty(), "a run-time error report");
     expect(script.display_restores() == (run.ended ? 1 : 0), "the display restored other than once at the end");
     run.screen = screen_hash(s.screen);
@@ -128,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t first = 0;
     for (;;) {
-        OneByOne slow(keys, first, clock);
-        const Run a = run_once(slow, slow.inner(), &slow);
+        Watched slow(keys, first, keys.size(), clock, true);
+        const Run a = run_once(slow);
         const std::size_t taken = slow.next();
         if (a.ended) {
             // Only key 3 at the menu, which clears the screen first, and a
@@ -142,10 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "the program ends on a key that ends nothing");
         }
 
-        ScriptHost fast(std::vector<KeyEvent>(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                                              keys.begin() + static_cast<std::ptrdiff_t>(taken)),
-                        clock);
-        const Run b = run_once(fast, fast, nullptr);
+        // The same keys, as far as that run took them, typed ahead.
+        Watched fast(keys, first, taken, clock, false);
+        const Run b = run_once(fast);
         expect(b.ended == a.ended, "typed ahead, the keys end the program differently");
         expect(b.beeps == a.beeps, "typed ahead, the keys beep differently");
         expect(b.screen == a.screen, "typed ahead, the keys leave another screen");

@@ -110,10 +110,17 @@ struct Outcome {
 
 struct Stop {};
 
-// Hands over one key per wait, through the script host, and checks each wait.
-class OneByOne final : public Platform {
+// The script host, watched at every wait. One by one, it hands over a key per
+// wait; otherwise the first count keys are all typed ahead.
+class Watched final : public Platform {
 public:
-    OneByOne(const std::vector<KeyEvent>& keys, bool bounded) : keys_(keys), bounded_(bounded) {}
+    Watched(const std::vector<KeyEvent>& keys, bool bounded, bool one_by_one, std::size_t count)
+        : keys_(keys), last_(count), bounded_(bounded) {
+        if (!one_by_one) {
+            inner_.add_keys({keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count)});
+            next_ = count;
+        }
+    }
     void watch(const Services& s) { s_ = &s; }
 
     void present(const Screen& screen) override {
@@ -138,9 +145,10 @@ public:
     }
     void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
     void wait_event(KeyboardQueue& queue) override {
+        inner_.pump_keys(queue);
         expect(queue.empty(), "the editor waits with a key in the queue");
         if (stop_) throw Stop{};
-        if (next_ < keys_.size()) {
+        if (next_ < last_) {
             const KeyEvent key = keys_[next_++];
             new_entry_ = key == KeyEvent::character(13);
             inner_.add_keys({key});
@@ -164,6 +172,7 @@ private:
     ScriptHost inner_;
     const std::vector<KeyEvent>& keys_;
     std::size_t next_ = 0;
+    std::size_t last_;
     bool bounded_;
     const Services* s_ = nullptr;
     bool new_entry_ = true;
@@ -181,11 +190,10 @@ TextPos after_end_line(TextPos pos) {
 }
 
 // input_number again and again until the keys run out or a break ends it.
-// one_by_one is null in the typed-ahead run.
-template <typename Host>
-Outcome run(Host& host, const Setup& setup, OneByOne* one_by_one) {
+// The mark is looked at only where the editor waited for every key.
+Outcome run(Watched& host, const Setup& setup, bool one_by_one) {
     Services s(host);
-    if (one_by_one) one_by_one->watch(s);
+    host.watch(s);
     set_graphics_mode(s, graphics_mode_640x350);
     set_color(s, setup.colour);
     locate(s, setup.row, setup.column);
@@ -196,14 +204,13 @@ Outcome run(Host& host, const Setup& setup, OneByOne* one_by_one) {
             float v = untouched;
             input_number(s, v);
             expect(std::isfinite(v) && !(v == 0 && std::signbit(v)), "a stored value that is no finite single");
-            if (one_by_one && one_by_one->mark_colour() != 0) {
+            if (one_by_one && host.mark_colour() != 0) {
                 // The cell under the cursor at the last wait, marked, is what
                 // that wait showed: the mark came off exactly.
-                const TextPos at = after_end_line(one_by_one->mark());
+                const TextPos at = after_end_line(host.mark());
                 const Cell now = cell_pixels(s.screen, at.row, at.column);
-                const Color fg = one_by_one->mark_colour();
-                expect(is_marked(now, one_by_one->marked(), fg, 219) ||
-                           is_marked(now, one_by_one->marked(), fg, 220),
+                const Color fg = host.mark_colour();
+                expect(is_marked(now, host.marked(), fg, 219) || is_marked(now, host.marked(), fg, 220),
                        "the cursor mark is left on the screen after the entry");
             }
             out.returns.push_back(screen_hash(s.screen));
@@ -228,16 +235,16 @@ Outcome run(Host& host, const Setup& setup, OneByOne* one_by_one) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Setup setup = decode(data, size);
 
-    OneByOne slow(setup.keys, setup.bounded);
-    const Outcome a = run(slow, setup, &slow);
+    Watched slow(setup.keys, setup.bounded, true, setup.keys.size());
+    const Outcome a = run(slow, setup, true);
     expect(slow.inner().standard_output().empty(), "input_number wrote to standard output");
     expect(slow.inner().display_restores() == (a.broken ? 1 : 0), "the display was restored without an end");
 
     // The same keys, as far as the slow run took them, all typed ahead.
-    ScriptHost fast(std::vector<KeyEvent>(setup.keys.begin(), setup.keys.begin() + static_cast<std::ptrdiff_t>(slow.keys_used())));
-    const Outcome b = run(fast, setup, nullptr);
+    Watched fast(setup.keys, setup.bounded, false, slow.keys_used());
+    const Outcome b = run(fast, setup, false);
     expect(b.broken == a.broken, "typed ahead, the keys end the run differently");
-    expect(fast.beeps() == slow.inner().beeps(), "typed ahead, the keys beep differently");
+    expect(fast.inner().beeps() == slow.inner().beeps(), "typed ahead, the keys beep differently");
     expect(b.returns.size() == a.returns.size(), "typed ahead, the keys give another number of entries");
     for (std::size_t i = 0; i < a.returns.size(); ++i) {
         expect(b.returns[i] == a.returns[i], "waiting for keys changed the screen of an entry");
