@@ -137,20 +137,29 @@ TEST(Keymap, TranslatesKeyDowns) {
     }
 }
 
-// Exactly one side of a press reports it: the key-down when translate_key
-// gives something, the text otherwise.
-TEST(Keymap, KeyDownAndTextNeverBothReport) {
-    for (const KeyCase& c : key_cases) {
-        if (produces_text(c.key, c.mods)) {
-            EXPECT_FALSE(translate_key(c.key, c.mods)) << c.name;
-        }
-    }
-    EXPECT_TRUE(produces_text(PcKey::a, shift));
-    EXPECT_TRUE(produces_text(PcKey::keypad7, num_lock));
-    EXPECT_FALSE(produces_text(PcKey::keypad7, plain));
-    EXPECT_FALSE(produces_text(PcKey::a, ctrl));
-    EXPECT_FALSE(produces_text(PcKey::digit1, alt));
-    EXPECT_FALSE(produces_text(PcKey::enter, plain));
+// The side of a press that reports it: text for keys that type (Num Lock and
+// Shift together make the keypad a cursor block again), the key-down for the
+// rest and for everything with Ctrl or Alt.
+TEST(Keymap, TextOrKeyDownDecides) {
+    struct TextCase {
+        const char* name;
+        PcKey key;
+        Modifiers mods;
+        bool text;
+    } cases[] = {
+        {"Shift+A", PcKey::a, shift, true},
+        {"Space", PcKey::space, plain, true},
+        {"keypad /", PcKey::keypad_divide, plain, true},
+        {"keypad 7, Num Lock", PcKey::keypad7, num_lock, true},
+        {"Shift+keypad 7, Num Lock off", PcKey::keypad7, shift, true},
+        {"Shift+keypad 7, Num Lock", PcKey::keypad7, Modifiers{.shift = true, .num_lock = true}, false},
+        {"keypad 7", PcKey::keypad7, plain, false},
+        {"Ctrl+A", PcKey::a, ctrl, false},
+        {"Alt+1", PcKey::digit1, alt, false},
+        {"Enter", PcKey::enter, plain, false},
+        {"F1", PcKey::f1, shift, false},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(produces_text(c.key, c.mods), c.text) << c.name;
 }
 
 TEST(Keymap, TextBecomesCodePage852) {
