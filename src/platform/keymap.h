@@ -12,6 +12,9 @@
 //     send for that press is dropped.
 // AltGr is neither Ctrl nor Alt: it is a shift of the layout and its results
 // come as text. produces_text says on which side of the rule a key falls.
+// Alt with a key goes by the key's place (US positions, as a PC's scan codes
+// do); Ctrl with a letter goes by the letter the user's layout puts on the
+// key (Ctrl+Z is the key marked Z), so a host passes that letter's PcKey.
 #pragma once
 
 #include <cstdint>
