@@ -114,6 +114,30 @@ std::uint32_t argb(Rgb c) {
     return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// The launcher's icon in small: two axes and a plotted point.
+void set_icon(SDL_Window* window) {
+    constexpr int size = 32;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    auto* pixels = static_cast<std::uint32_t*>(icon->pixels);
+    const int stride = icon->pitch / 4;
+    auto dot = [&](int x, int y, Color c) { pixels[y * stride + x] = argb(palette_rgb(c)); };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) dot(x, y, 0);
+    for (int i = 3; i < 29; ++i) {
+        dot(i, 18, 15);  // x axis
+        dot(16, i, 15);  // y axis
+    }
+    for (int i = 16; i <= 22; i += 2) dot(i, 10, 11);  // guide lines
+    for (int i = 10; i <= 18; i += 2) dot(22, i, 11);
+    for (int i = -2; i <= 2; ++i) {
+        dot(22 + i, 10 + i, 14);  // the point's cross
+        dot(22 + i, 10 - i, 14);
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 struct SdlHost::State {
@@ -185,6 +209,7 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     // On a throw, ~State closes what was opened.
     if (!st.texture) throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(st.window, 320, 240);
+    set_icon(st.window);
     for (Color c = 0; c < 16; ++c) st.palette[c] = argb(palette_rgb(c));
     // Only keys matter; the mouse must not wake the waiting program.
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
