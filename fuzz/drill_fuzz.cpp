@@ -61,13 +61,13 @@ struct Run {
 // The script host, watched: every wait must find the queue empty (a host
 // would sleep there with a key waiting) and the cursor on the grid. One by
 // one, it hands over a key per wait; otherwise all keys are typed ahead.
-class Watched final : public Platform {
+class Watched final : public ScriptHost {
 public:
     Watched(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t last, TimeOfDay clock,
             bool one_by_one)
-        : inner_({}, clock), keys_(keys), next_(first), last_(last) {
+        : ScriptHost({}, clock), keys_(keys), next_(first), last_(last) {
         if (!one_by_one) {
-            inner_.add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
+            add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
                              keys.begin() + static_cast<std::ptrdiff_t>(last)});
             next_ = last;
         }
@@ -75,31 +75,23 @@ public:
     void watch(const Services& s) { s_ = &s; }
 
     void present(const Screen& screen) override {
-        inner_.present(screen);
+        ScriptHost::present(screen);
         const TextCursor at = s_->cursor;
         expect(at.row >= 1 && at.row <= Screen::text_rows && at.column >= 1 &&
                    at.column <= Screen::text_columns + 1,
                "the cursor is off the text grid");
     }
-    void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
     void wait_event(KeyboardQueue& queue) override {
-        inner_.pump_keys(queue);
+        ScriptHost::pump_keys(queue);
         expect(queue.empty(), "the program waits with a key in the queue");
-        if (next_ < last_) inner_.add_keys({keys_[next_++]});
-        inner_.wait_event(queue);  // out of keys: KeysExhausted
+        if (next_ < last_) add_keys({keys_[next_++]});
+        ScriptHost::wait_event(queue);  // out of keys: KeysExhausted
     }
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void beep() override { inner_.beep(); }
-    bool console_attached() override { return inner_.console_attached(); }
-    void write_stdout(std::string_view bytes) override { inner_.write_stdout(bytes); }
-    void pause(int milliseconds) override { inner_.pause(milliseconds); }
-    void restore_display() override { inner_.restore_display(); }
 
-    const ScriptHost& inner() const { return inner_; }
+    const ScriptHost& inner() const { return *this; }
     std::size_t next() const { return next_; }
 
 private:
-    ScriptHost inner_;
     const std::vector<KeyEvent>& keys_;
     std::size_t next_;
     std::size_t last_;

@@ -112,19 +112,19 @@ struct Stop {};
 
 // The script host, watched at every wait. One by one, it hands over a key per
 // wait; otherwise the first count keys are all typed ahead.
-class Watched final : public Platform {
+class Watched final : public ScriptHost {
 public:
     Watched(const std::vector<KeyEvent>& keys, bool bounded, bool one_by_one, std::size_t count)
         : keys_(keys), last_(count), bounded_(bounded) {
         if (!one_by_one) {
-            inner_.add_keys({keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count)});
+            add_keys({keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count)});
             next_ = count;
         }
     }
     void watch(const Services& s) { s_ = &s; }
 
     void present(const Screen& screen) override {
-        inner_.present(screen);
+        ScriptHost::present(screen);
         const TextCursor at = s_->cursor;
         expect(at.row >= 1 && at.row <= Screen::text_rows, "cursor row outside the screen");
         expect(at.column >= 1 && at.column <= Screen::text_columns,
@@ -143,33 +143,25 @@ public:
         marked_ = cell_pixels(screen, at.row, at.column);
         mark_colour_ = s_->foreground;
     }
-    void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
     void wait_event(KeyboardQueue& queue) override {
-        inner_.pump_keys(queue);
+        ScriptHost::pump_keys(queue);
         expect(queue.empty(), "the editor waits with a key in the queue");
         if (stop_) throw Stop{};
         if (next_ < last_) {
             const KeyEvent key = keys_[next_++];
             new_entry_ = key == KeyEvent::character(13);
-            inner_.add_keys({key});
+            add_keys({key});
         }
-        inner_.wait_event(queue);  // out of keys: KeysExhausted
+        ScriptHost::wait_event(queue);  // out of keys: KeysExhausted
     }
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void beep() override { inner_.beep(); }
-    bool console_attached() override { return inner_.console_attached(); }
-    void write_stdout(std::string_view bytes) override { inner_.write_stdout(bytes); }
-    void pause(int milliseconds) override { inner_.pause(milliseconds); }
-    void restore_display() override { inner_.restore_display(); }
 
-    const ScriptHost& inner() const { return inner_; }
+    const ScriptHost& inner() const { return *this; }
     std::size_t keys_used() const { return next_; }
     TextPos mark() const { return mark_; }
     const Cell& marked() const { return marked_; }
     Color mark_colour() const { return mark_colour_; }
 
 private:
-    ScriptHost inner_;
     const std::vector<KeyEvent>& keys_;
     std::size_t next_ = 0;
     std::size_t last_;

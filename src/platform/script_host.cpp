@@ -11,14 +11,14 @@ void ScriptHost::add_keys(const std::vector<KeyEvent>& keys) {
 
 void ScriptHost::present(const Screen&) { ++presents_; }
 
-// Every key counts as typed ahead: all of them are in the queue before the
-// program first looks.
 void ScriptHost::pump_keys(KeyboardQueue& queue) {
+    if (delivery_ == Delivery::one_per_wait) return;
     for (; next_ < pending_.size(); ++next_) queue.push(pending_[next_]);
 }
 
 void ScriptHost::wait_event(KeyboardQueue& queue) {
     ++waits_;
+    if (delivery_ == Delivery::one_per_wait && next_ < pending_.size()) queue.push(pending_[next_++]);
     pump_keys(queue);
     if (queue.empty()) throw KeysExhausted{};
 }

@@ -2,6 +2,7 @@
 // It cannot show anything or make a sound; it counts instead. When the
 // program waits for a key and the list is used up, the run stops by throwing
 // KeysExhausted, with the Screen left exactly as it was at that moment.
+// Test tools that watch every wait derive from it and call its methods on.
 // Depends on nothing but the standard library.
 #pragma once
 
@@ -14,14 +15,20 @@ namespace souradnice {
 
 struct KeysExhausted {};
 
-class ScriptHost final : public Platform {
+class ScriptHost : public Platform {
 public:
+    // Typed ahead, every key is in the queue before the program first looks;
+    // one per wait, a key arrives only when the program waits for one, as a
+    // pupil types while watching the screen.
+    enum class Delivery { typed_ahead, one_per_wait };
+
     explicit ScriptHost(std::vector<KeyEvent> keys = {}, TimeOfDay clock = {12, 0, 0, 0});
 
     // More keys, delivered after those already given.
     void add_keys(const std::vector<KeyEvent>& keys);
     void set_clock(TimeOfDay clock) { clock_ = clock; }
     void set_console(bool attached) { console_ = attached; }
+    void set_delivery(Delivery delivery) { delivery_ = delivery; }
 
     void present(const Screen& screen) override;
     void pump_keys(KeyboardQueue& queue) override;
@@ -46,6 +53,7 @@ private:
     std::vector<KeyEvent> pending_;
     std::size_t next_ = 0;
     TimeOfDay clock_;
+    Delivery delivery_ = Delivery::typed_ahead;
     bool console_ = false;
     std::string stdout_;
     int beeps_ = 0;

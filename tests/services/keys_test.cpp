@@ -141,47 +141,21 @@ TEST(RunProgram, ReportsARuntimeErrorWithoutConsoleAndEndsAtOnce) {
     EXPECT_EQ(h.host.display_restores(), 1);
 }
 
-// Keys reach the program only when it waits, one per wait: a key pressed
-// after the message rather than typed ahead.
-class PressAfterHost final : public Platform {
-public:
-    explicit PressAfterHost(std::vector<KeyEvent> keys) : keys_(std::move(keys)) {}
-    void present(const Screen&) override {}
-    void pump_keys(KeyboardQueue&) override {}
-    void wait_event(KeyboardQueue& queue) override {
-        ++waits;
-        if (next_ == keys_.size()) throw KeysExhausted{};
-        queue.push(keys_[next_++]);
-    }
-    TimeOfDay time_of_day() override { return {}; }
-    void beep() override {}
-    bool console_attached() override { return true; }
-    void write_stdout(std::string_view bytes) override { out.append(bytes); }
-    void pause(int milliseconds) override { paused_ms += milliseconds; }
-    void restore_display() override { ++restores; }
-
-    std::string out;
-    int waits = 0;
-    int paused_ms = 0;
-    int restores = 0;
-
-private:
-    std::vector<KeyEvent> keys_;
-    std::size_t next_ = 0;
-};
-
 TEST(RunProgram, WithAConsoleTheReportWaitsForOneFreshKey) {
-    PressAfterHost host({KeyEvent::character('q'), KeyEvent::character('w')});
+    // Keys pressed after the message, not typed ahead.
+    ScriptHost host({KeyEvent::character('q'), KeyEvent::character('w')});
+    host.set_delivery(ScriptHost::Delivery::one_per_wait);
+    host.set_console(true);
     Services s(host);
     s.keys.push(KeyEvent::character('a'));  // typed before the error
     const int status = run_program(
         s, [](Services&) { raise_runtime_error(subscript_out_of_range, "make_array"); });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(host.out,
+    EXPECT_EQ(host.standard_output(),
               "\nSubscript out of range in make_array\nHit any key to return to system");
-    EXPECT_GT(host.paused_ms, 0);
-    EXPECT_EQ(host.waits, 1);  // one key answers; the typed-ahead one did not
-    EXPECT_EQ(host.restores, 1);
+    EXPECT_GT(host.paused_ms(), 0);
+    EXPECT_EQ(host.waits(), 1);  // one key answers; the typed-ahead one did not
+    EXPECT_EQ(host.display_restores(), 1);
 }
 
 TEST(RunProgram, WithAConsoleTypedAheadKeysDoNotAnswerTheReport) {

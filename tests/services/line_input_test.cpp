@@ -44,30 +44,6 @@ std::vector<KeyEvent> seq(std::initializer_list<std::vector<KeyEvent>> parts) {
     return keys;
 }
 
-// Keys reach the program only while it waits, one per wait, as a pupil types
-// them; the editor then shows and removes its cursor mark before every key.
-class TypingHost final : public Platform {
-public:
-    explicit TypingHost(std::vector<KeyEvent> keys) : keys_(std::move(keys)) {}
-    void present(const Screen&) override {}
-    void pump_keys(KeyboardQueue&) override {}
-    void wait_event(KeyboardQueue& queue) override {
-        if (next_ == keys_.size()) throw KeysExhausted{};
-        queue.push(keys_[next_++]);
-    }
-    TimeOfDay time_of_day() override { return {}; }
-    void beep() override { ++beeps; }
-    bool console_attached() override { return false; }
-    void write_stdout(std::string_view) override {}
-    void pause(int) override {}
-    void restore_display() override {}
-    int beeps = 0;
-
-private:
-    std::vector<KeyEvent> keys_;
-    std::size_t next_ = 0;
-};
-
 struct EntryCase {
     const char* name;
     std::vector<KeyEvent> keys;  // Enter follows
@@ -265,7 +241,9 @@ void expect_mark_leaves_no_trace(const std::vector<KeyEvent>& keys) {
     Harness ahead;
     ahead.in_graphics_mode();
     ahead.type(keys);
-    TypingHost typing_host(keys);
+    // One key per wait: the editor shows and takes off its mark around every key.
+    ScriptHost typing_host(keys);
+    typing_host.set_delivery(ScriptHost::Delivery::one_per_wait);
     Services typing(typing_host);
     set_graphics_mode(typing, graphics_mode_640x350);
     float a = 0, b = 0;
@@ -285,7 +263,7 @@ void expect_mark_leaves_no_trace(const std::vector<KeyEvent>& keys) {
         ASSERT_EQ(a, b);
         ASSERT_EQ(ahead.s.cursor, typing.cursor);
         ASSERT_TRUE(ahead.s.screen == typing.screen);
-        ASSERT_EQ(ahead.host.beeps(), typing_host.beeps);
+        ASSERT_EQ(ahead.host.beeps(), typing_host.beeps());
         if (a_done) return;
     }
 }

@@ -185,14 +185,12 @@ KeyEvent answer_key(Random& r, int yes_share, int no_share) {
 }
 
 // One run of the drill: keys one per wait, and the checks at each wait.
-class StormHost final : public Platform {
+class StormHost final : public ScriptHost {
 public:
     StormHost(Random& random, Counts& counts, std::uint64_t budget)
         : random_(random), counts_(counts), budget_(budget) {}
     void watch(const Services& s) { s_ = &s; }
 
-    void present(const Screen& screen) override { inner_.present(screen); }
-    void pump_keys(KeyboardQueue& queue) override { inner_.pump_keys(queue); }
 
     void wait_event(KeyboardQueue& queue) override {
         // The key given last is taken: a wait comes only once the queue is empty.
@@ -204,24 +202,18 @@ public:
         here_ = now;
         if (counts_.keys_handed == budget_) {
             have_last_ = false;
-            inner_.wait_event(queue);  // no keys left: KeysExhausted
+            ScriptHost::wait_event(queue);  // no keys left: KeysExhausted
         }
         last_ = next_key();
         have_last_ = true;
         ++counts_.keys_handed;
-        inner_.set_clock({random_.below(24), random_.below(60), random_.below(60), random_.below(100)});
-        inner_.add_keys({last_});
-        inner_.wait_event(queue);
+        set_clock({random_.below(24), random_.below(60), random_.below(60), random_.below(100)});
+        add_keys({last_});
+        ScriptHost::wait_event(queue);
     }
 
-    TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-    void beep() override { inner_.beep(); }
-    bool console_attached() override { return inner_.console_attached(); }
-    void write_stdout(std::string_view bytes) override { inner_.write_stdout(bytes); }
-    void pause(int milliseconds) override { inner_.pause(milliseconds); }
-    void restore_display() override { inner_.restore_display(); }
 
-    const ScriptHost& inner() const { return inner_; }
+    const ScriptHost& inner() const { return *this; }
     Place here() const { return here_; }
     bool have_last() const { return have_last_; }
     KeyEvent last() const { return last_; }
@@ -362,7 +354,6 @@ private:
         return junk(random_);
     }
 
-    ScriptHost inner_;
     Random& random_;
     Counts& counts_;
     std::uint64_t budget_;
