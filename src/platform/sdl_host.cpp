@@ -296,8 +296,9 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
         auto key = pc_key(sym.scancode);
         const Modifiers mods = modifiers(sym.mod);
         if (key == PcKey::enter && (sym.mod & KMOD_ALT)) {
+            // Held down, the key repeat would switch back and forth.
             const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (!event.key.repeat) SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             text_is_taken = true;
             redraw = true;
             break;

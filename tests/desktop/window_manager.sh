@@ -13,13 +13,14 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 program_pid=
+spy_pid=
 
 cleanup() {
     local pid
-    for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
         [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
     done
-    for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
         [[ -n $pid ]] && wait "$pid" 2>/dev/null || true
     done
     rm -rf "$work"
@@ -44,7 +45,7 @@ within() {
     done
 }
 
-for tool in Xvfb openbox wmctrl xdotool xwininfo xprop setxkbmap import python3; do
+for tool in Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages-test.txt)"
 done
 
@@ -141,8 +142,18 @@ xdotool key a 7 Return
 expect_screen "15{Backspace}3{Enter}-5{Enter}a7{Enter}"
 
 # Full screen from a resized window and back to that size, keys between.
-xdotool key --delay 0 alt+Return minus
+# Held down past the key repeat, Alt+Enter switches once, not back and forth.
+xset r rate 150 20  # a quick repeat, so that a short hold repeats
+xprop -spy -id "$window" _NET_WM_STATE >"$work/states" &
+spy_pid=$!
+within 5 test -s "$work/states" || fail "cannot watch the window's state"
+xdotool keydown alt+Return sleep 0.5 keyup Return keyup alt key minus
 within 5 is_fullscreen || fail "Alt+Enter did not fill the screen from 700x600: $(geometry)"
+kill "$spy_pid"
+wait "$spy_pid" 2>/dev/null || true
+spy_pid=
+switches=$(($(uniq "$work/states" | wc -l) - 1))
+((switches == 1)) || fail "Alt+Enter held down switched the window $switches times"
 xdotool key --delay 0 2 alt+Return
 within 5 is_size 700x600 || fail "Alt+Enter did not restore 700x600: $(geometry)"
 expect_screen "15{Backspace}3{Enter}-5{Enter}a7{Enter}-2"
