@@ -35,11 +35,12 @@ std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEv
     return a;
 }
 
-// Row 1 from column 3 (after "? "): the entry, blanks behind it, and the mark
-// xor-ed (white on white gives black) into the cell at the edit position.
+// Row 1 from column 3 (after "? "): the entry, blanks behind it up to column
+// 14 (so cells an edit left must be blank), and the mark xor-ed (white on
+// white gives black) into the cell at the edit position.
 ::testing::AssertionResult shows_entry(const Screen& screen, const std::string& entry,
                                        std::size_t pos, bool insert) {
-    for (std::size_t k = 0; k < entry.size() + 3; ++k) {
+    for (std::size_t k = 0; k < 12; ++k) {
         const auto b = k < entry.size() ? static_cast<std::uint8_t>(entry[k]) : std::uint8_t{' '};
         Glyph want = glyph_set[b];
         if (k == pos)
