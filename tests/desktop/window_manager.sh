@@ -82,7 +82,7 @@ is_windowed() { ! xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULL
 is_viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
 has_focus() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$window" ]]; }
 focus() {
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     within 5 is_viewable || fail "the window is not shown"
     within 5 has_focus || fail "the window did not get the keyboard"
 }
@@ -103,12 +103,12 @@ windowed=$(geometry)
 [[ $windowed != "0,0 $screen_size" ]] || fail "the window starts as full screen"
 expect_screen ""  # the menu
 
-# Alt+Enter in the middle of an entry: had its Enter reached the drill, the
-# entry would end and the y prompt follow.
+# Alt+Enter in the middle of an entry, keys just before and after it: had
+# its Enter reached the drill, the entry would end and the y prompt follow.
 xdotool key --delay 0 1 5 alt+Return
 within 5 is_fullscreen || fail "Alt+Enter did not fill the screen: $(geometry)"
 expect_screen "15"
-xdotool key --delay 0 BackSpace 3 alt+Return
+xdotool key --delay 0 BackSpace alt+Return 3
 within 5 is_geometry "$windowed" || fail "a second Alt+Enter did not restore $windowed: $(geometry)"
 is_windowed || fail "still marked full screen after the second Alt+Enter"
 expect_screen "15{Backspace}3"
@@ -128,7 +128,7 @@ within 5 is_size 700x600 || fail "the window was not resized to 700x600: $(geome
 expect_screen "15{Backspace}3{Enter}-5{Enter}"
 
 minimise() {
-    xdotool windowminimize --sync "$window"
+    timeout 5 xdotool windowminimize --sync "$window" || true
     within 5 bash -c "xprop -id $window WM_STATE | grep -q Iconic" || fail "the window was not minimised"
 }
 # Minimised and brought back: the picture returns without a key; the second
@@ -148,6 +148,7 @@ xprop -spy -id "$window" _NET_WM_STATE >"$work/states" &
 spy_pid=$!
 within 5 test -s "$work/states" || fail "cannot watch the window's state"
 xdotool keydown alt+Return sleep 0.5 keyup Return keyup alt key minus
+xset r rate 660 25  # the server's usual repeat again
 within 5 is_fullscreen || fail "Alt+Enter did not fill the screen from 700x600: $(geometry)"
 kill "$spy_pid"
 wait "$spy_pid" 2>/dev/null || true
