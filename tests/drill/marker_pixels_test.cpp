@@ -107,6 +107,20 @@ TEST(MarkerPixels, APointOnAnAxisLeavesNoGreyOnThePlane) {
     }
 }
 
+TEST(MarkerPixels, ALabelOnTheAxisRowTakesOnlyItsOwnCells) {
+    // (5, -1): "[ 5;-1]" in row 13, columns 55..61, that is x 432..487.
+    const DrillRun run("15{Enter}-1{Enter}");
+    EXPECT_EQ(run.text(13, 55, 7), "[ 5;-1]");
+    // Inside the cells the axis and the tick at 464 are gone.
+    EXPECT_EQ(testing::glyph_colours(run.screen(), 13, 55, 7), std::set<Color>{13});
+    // Outside them the axis runs on, and so does the tick at 488.
+    for (int x = 40; x <= 600; ++x) {
+        if (x >= 432 && x <= 487) continue;
+        ASSERT_EQ(run.screen().pixel(x, 175), 12) << x;
+    }
+    for (int y = 173; y <= 177; ++y) EXPECT_EQ(run.screen().pixel(488, y), 12) << y;
+}
+
 TEST(AnchorCell, SumsAreTakenInDoubleBeforeRounding) {
     // In single precision 3 * x + 40 and 12 - y would land on a half and
     // round to even; in double they lie just beside it.

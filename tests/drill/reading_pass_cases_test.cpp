@@ -104,6 +104,14 @@ TEST(ReadingPass, CrossesAtTheirPixelsAndGuideLinesOnlyOffTheAxes) {
     for (int x = 100; x <= 200; ++x) ASSERT_EQ(screen.pixel(x, 175), 12) << x;
 }
 
+TEST(ReadingPass, KeysWithoutAKeyTextDoNotEndTheWait) {
+    const DrillRun waiting("2", clock_time);
+    const DrillRun ignored("2{Ctrl+Break}{Alt+Enter}ř{Alt+Esc}", clock_time);
+    ASSERT_FALSE(ignored.ended);
+    EXPECT_EQ(ignored.screen(), waiting.screen());
+    EXPECT_TRUE(ignored.h.s.keys.empty());
+}
+
 TEST(ReadingPass, AKeyTypedDuringTheDrawingShowsTheResultsAtOnce) {
     const DrillRun run("2x", clock_time);
     // The only sleep is at the repeat question: the key was already queued.
