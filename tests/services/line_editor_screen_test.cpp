@@ -198,19 +198,27 @@ TEST(LineEditorScreen, BreakIsWrittenAtTheEntrysEndOnItsLastRow) {
         {"entry on two rows", 75, "? 1234", "5678*Break*"},
         {"entry ending in column 80", 71, "? 12345678", "*Break*"},
     };
-    for (const KeyEvent stop : {ctrl_c, KeyEvent::ctrl_break()}) {
-        for (const BreakCase& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.name << (stop == ctrl_c ? ", Ctrl+C" : ", Ctrl+Break"));
-            testing::Harness h;
-            h.in_graphics_mode();
-            locate(h.s, 5, c.column);
-            h.type(chars("12345678") + std::vector<KeyEvent>{home, stop});
-            float v = -1;
-            EXPECT_EQ(run_program(h.s, [&](Services& s) { input_number(s, v); }), 0);
-            EXPECT_EQ(v, -1);
-            EXPECT_EQ(row_text(h.s.screen, 5, c.column, 80), c.row5);
-            EXPECT_EQ(row_trimmed(h.s.screen, 6), c.row6);
-            EXPECT_EQ(h.host.display_restores(), 1);
+    // Typed one by one, the mark is on the entry's first cell just before the
+    // break, and must be off again.
+    for (const auto delivery :
+         {ScriptHost::Delivery::typed_ahead, ScriptHost::Delivery::one_per_wait}) {
+        for (const KeyEvent stop : {ctrl_c, KeyEvent::ctrl_break()}) {
+            for (const BreakCase& c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << (stop == ctrl_c ? ", Ctrl+C" : ", Ctrl+Break")
+                             << (delivery == ScriptHost::Delivery::one_per_wait ? ", one by one" : ""));
+                testing::Harness h;
+                h.host.set_delivery(delivery);
+                h.in_graphics_mode();
+                locate(h.s, 5, c.column);
+                h.type(chars("12345678") + std::vector<KeyEvent>{home, stop});
+                float v = -1;
+                EXPECT_EQ(run_program(h.s, [&](Services& s) { input_number(s, v); }), 0);
+                EXPECT_EQ(v, -1);
+                EXPECT_EQ(row_text(h.s.screen, 5, c.column, 80), c.row5);
+                EXPECT_EQ(row_trimmed(h.s.screen, 6), c.row6);
+                EXPECT_EQ(h.host.display_restores(), 1);
+            }
         }
     }
 }
