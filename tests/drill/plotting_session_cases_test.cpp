@@ -31,6 +31,28 @@ TEST(PlottingSession, TheSamePointTwiceLeavesTheSameScreen) {
     EXPECT_EQ(twice.h.s.cursor, once.h.s.cursor);
 }
 
+TEST(PlottingSession, NoToBothQuestionsGoesRoundWithoutATrace) {
+    // Each question blanks row 23 first; going round leaves nothing behind.
+    const DrillRun next("1{Enter}{Enter}");
+    const DrillRun menu("1{Enter}{Enter}n");
+    EXPECT_NE(menu.screen(), next.screen());
+    for (const char* keys : {"nn", "nnnn", "nNnNnN"}) {
+        EXPECT_EQ(DrillRun(std::string("1{Enter}{Enter}") + keys).screen(), next.screen()) << keys;
+    }
+    for (const char* keys : {"nnn", "NnNnN"}) {
+        EXPECT_EQ(DrillRun(std::string("1{Enter}{Enter}") + keys).screen(), menu.screen()) << keys;
+    }
+}
+
+TEST(PlottingSession, EveryRoundWritesItsPromptsInGrey) {
+    // After a question in green and a label in magenta, the next point's
+    // prompts and echo are grey again.
+    const DrillRun run("13{Enter}-5{Enter}a4{Enter}2{Enter}");
+    EXPECT_EQ(run.text(22, 1, 27), cp852("ZADEJ x-ovou souřadnici ? 4"));
+    EXPECT_EQ(run.text(22, 40, 28), cp852("ZADEJ y-ovou souřadnici ? 2 "));
+    EXPECT_EQ(testing::glyph_colours(run.screen(), 22, 1, 80), std::set<Color>{7});
+}
+
 TEST(PlottingSession, ARefusedYIsBlankedFromColumn40To78Only) {
     // Leading blanks are skipped, so these read as -9; the echo starts in
     // column 66 and its "9" lands in column 78 or 79.
