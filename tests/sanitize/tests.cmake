@@ -1,13 +1,15 @@
-# Under SOURADNICE_SANITIZE every test runs, but the desktop session runs
+# Under SOURADNICE_SANITIZE every test runs, but the desktop tests run
 # without leak checking: SDL's system libraries (D-Bus, X11) keep memory at
 # exit that LeakSanitizer reports and cannot name for a suppression. Memory
 # errors still stop it. Deferred to the end of this directory, because the
 # desktop list may be included after this one.
 if(SOURADNICE_SANITIZE)
     function(souradnice_sanitizer_settings)
-        if(TEST desktop_session)
-            set_property(TEST desktop_session APPEND PROPERTY ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
-        endif()
+        foreach(desktop_test desktop_session desktop_window_manager)
+            if(TEST ${desktop_test})
+                set_property(TEST ${desktop_test} APPEND PROPERTY ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            endif()
+        endforeach()
     endfunction()
     cmake_language(DEFER CALL souradnice_sanitizer_settings)
 endif()
