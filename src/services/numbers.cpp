@@ -79,7 +79,7 @@ void round_to_significant(Decimal& d) {
                 ++d.digits[static_cast<std::size_t>(i)];
             } else {
                 // 9999999|5 -> 10000000: one digit, one power of ten more.
-                d.digits = "1";
+                d.digits.assign(1, '1');
                 d.exponent += significant_digits;
             }
         }
@@ -95,12 +95,17 @@ std::string fixed_notation(const Decimal& d, int p) {
     if (p >= n) return d.digits + std::string(static_cast<std::size_t>(p - n), '0');
     if (p > 0) return d.digits.substr(0, static_cast<std::size_t>(p)) + "." + d.digits.substr(static_cast<std::size_t>(p));
     // No "0" before the point: 0.5 is ".5".
-    return "." + std::string(static_cast<std::size_t>(-p), '0') + d.digits;
+    std::string text = ".";
+    text.append(static_cast<std::size_t>(-p), '0');
+    return text + d.digits;
 }
 
 std::string exponent_notation(const Decimal& d) {
     std::string text(1, d.digits[0]);
-    if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+    if (d.digits.size() > 1) {
+        text += '.';
+        text.append(d.digits, 1);
+    }
     const int e = d.exponent + static_cast<int>(d.digits.size()) - 1;
     const int magnitude = e < 0 ? -e : e;  // at most 45 for a single
     text += e < 0 ? "E-" : "E+";
