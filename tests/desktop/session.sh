@@ -17,26 +17,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=lib.sh
+source "$here/lib.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Polls until a command succeeds, for at most $1 seconds.
-within() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-for tool in Xvfb xdotool setxkbmap import python3; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages-test.txt)"
-done
+require_tools Xvfb xdotool setxkbmap import python3
 
 # Without a display the program says so on one line and ends with status 1.
 set +e
@@ -46,31 +30,14 @@ set -e
 [[ $status -eq 1 ]] || fail "without a display: exit status $status, not 1"
 [[ $(wc -l <"$work/err") -eq 1 && ! -s "$work/out" ]] || fail "without a display: $(cat "$work/err")"
 
-# A display of our own; the server picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb 1600x1200x24
 setxkbmap us
 
 "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 window=
-find_window() { window=$(xdotool search --pid "$program_pid" 2>/dev/null | head -1); [[ -n $window ]]; }
 within 15 find_window || fail "no window appeared: $(cat "$work/program.err")"
 within 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
-
-# Waits until the window shows exactly the replay's screen for the keys $1.
-expect_screen() {
-    local keys=$1
-    "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
-    shows_expected() {
-        import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
-            python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
-    }
-    within 15 shows_expected || fail "after '$keys' the window differs from the replay: $(cat "$work/diff")"
-}
 
 expect_screen ""  # the menu
 

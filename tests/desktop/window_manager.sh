@@ -26,34 +26,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=lib.sh
+source "$here/lib.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+require_tools Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
 
-# Milliseconds since the epoch.
-now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
-
-# Polls until a command succeeds, for at most $1 seconds.
-within() {
-    local deadline=$(($(now_ms) + $1 * 1000))
-    shift
-    until "$@"; do
-        (($(now_ms) < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-for tool in Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3; do
-    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages-test.txt)"
-done
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb 1024x768x24
 setxkbmap us
 
 # Openbox with its stock settings, not those of whoever runs the test.
@@ -64,7 +42,6 @@ within 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $
 "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 window=
-find_window() { window=$(xdotool search --pid "$program_pid" 2>/dev/null | head -1); [[ -n $window ]]; }
 within 15 find_window || fail "no window appeared: $(cat "$work/program.err")"
 
 # "X,Y WxH" of the window's inside, on the screen.
@@ -73,6 +50,7 @@ geometry() {
         /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x "," y " " w "x" h}'
 }
 screen_size=$(xwininfo -root | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h}')
+window_details() { echo "window $(geometry)"; }
 is_geometry() { [[ $(geometry) == "$1" ]]; }
 is_size() { [[ $(geometry) == *" $1" ]]; }
 is_fullscreen() {
@@ -85,17 +63,6 @@ focus() {
     timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     within 5 is_viewable || fail "the window is not shown"
     within 5 has_focus || fail "the window did not get the keyboard"
-}
-
-# Waits until the window shows exactly the replay's screen for the keys $1.
-expect_screen() {
-    local keys=$1
-    "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
-    shows_expected() {
-        import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
-            python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
-    }
-    within 10 shows_expected || fail "after '$keys' (window $(geometry)) the window differs from the replay: $(cat "$work/diff")"
 }
 
 focus

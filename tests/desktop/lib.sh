@@ -1,0 +1,58 @@
+# Shared by the desktop tests (sourced): failing, polling, an X server of our
+# own, the program's window, and its picture against the replay tool's.
+# Needs $program, $replay, $here and $work set by the test.
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/packages-test.txt)"
+    done
+}
+
+# Milliseconds since the epoch.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
+
+# Polls until a command succeeds, for at most $1 seconds.
+within() {
+    local deadline=$(($(now_ms) + $1 * 1000))
+    shift
+    until "$@"; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# Xvfb with a screen of $1 (WxHxD); the server picks a free display number and
+# tells it on fd 3. Sets xvfb_pid and DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -1 "$work/display")"
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# Sets window to the program's window, once it has one.
+find_window() {
+    window=$(xdotool search --pid "$program_pid" 2>/dev/null | head -1)
+    [[ -n $window ]]
+}
+
+# Waits until the window shows exactly the replay's screen for the keys $1.
+# A test may define window_details to say more about the window on failure.
+expect_screen() {
+    local keys=$1 details=
+    declare -F window_details >/dev/null && details=" ($(window_details))"
+    "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
+    shows_expected() {
+        import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
+            python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
+    }
+    within 15 shows_expected ||
+        fail "after '$keys'$details the window differs from the replay: $(cat "$work/diff")"
+}
