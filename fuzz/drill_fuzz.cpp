@@ -18,6 +18,7 @@
 
 #include "drill/drill.h"
 #include "platform/script_host.h"
+#include "screen_hash.h"
 #include "services/services.h"
 
 namespace {
@@ -28,18 +29,6 @@ void expect(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "drill: %s\n", what);
     std::abort();
-}
-
-std::uint64_t screen_hash(const Screen& screen) {
-    const auto pixels = screen.pixels();
-    std::uint64_t h = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels.data() + i, 8);
-        h = (h ^ word) * 0x9e3779b97f4a7c15u;
-        h ^= h >> 29;
-    }
-    return h;
 }
 
 // Rows 1..24 blank; row 25 may hold the function-key line.

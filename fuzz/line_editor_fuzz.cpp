@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/script_host.h"
+#include "screen_hash.h"
 #include "services/services.h"
 #include "support/screen_text.h"
 
@@ -47,19 +48,6 @@ Cell cell_pixels(const Screen& screen, int row, int column) {
         for (int j = 0; j < Screen::cell_width; ++j)
             cell[static_cast<std::size_t>(i * Screen::cell_width + j)] = screen.pixel(x0 + j, y0 + i);
     return cell;
-}
-
-// Eight pixels at a time: the screens of every entry are compared.
-std::uint64_t screen_hash(const Screen& screen) {
-    const auto pixels = screen.pixels();
-    std::uint64_t h = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels.data() + i, 8);
-        h = (h ^ word) * 0x9e3779b97f4a7c15u;
-        h ^= h >> 29;
-    }
-    return h;
 }
 
 // Whether marked is plain with the glyph laid over it by exclusive-or in
