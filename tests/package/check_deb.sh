@@ -29,11 +29,17 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/souradnice \
     ./usr/share/applications/$app_id.desktop \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
-    ./usr/share/metainfo/$app_id.metainfo.xml; do
+    ./usr/share/metainfo/$app_id.metainfo.xml \
+    ./usr/share/man/man1/souradnice.1; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 [[ $(dpkg-deb -f "$deb" Depends) == *libsdl2-2.0-0* ]] || fail "the package does not depend on SDL2: $(dpkg-deb -f "$deb" Depends)"
 [[ $(dpkg-deb -f "$deb" Package) == souradnice ]] || fail "the package is not named souradnice"
+
+# The manual page reads without warnings.
+LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$source_dir/data/souradnice.1" >"$work/man.txt" 2>"$work/man.err" ||
+    fail "the manual page does not format: $(cat "$work/man.err")"
+[[ ! -s "$work/man.err" ]] || fail "the manual page has warnings: $(cat "$work/man.err")"
 
 # The packaged program is the one built, and it runs.
 dpkg-deb -x "$deb" "$work/root"
