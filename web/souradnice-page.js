@@ -153,10 +153,23 @@
   // A module that failed (rather than ended) cannot run again: load it anew.
   restart.addEventListener('click', () => (state.error ? location.reload() : start()));
 
+  // Keeps the page's files for the next load without a network. Only a secure
+  // context (https, localhost) has service workers; elsewhere (file://, plain
+  // http to another host) the page simply loads from the server every time.
+  function keepForOffline() {
+    if (!window.isSecureContext || !('serviceWorker' in navigator)) return;
+    // Refused registrations (private windows, file://) change nothing for the pupil.
+    Promise.resolve()
+        .then(() => navigator.serviceWorker.register('service-worker.js'))
+        .catch(() => {});
+  }
+
   createSouradnice({ host }).then(instance => {
     module = instance;
     scratch = module._malloc(128);
     for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
     start();
+    // After the first frame, so that filling the cache never delays it.
+    keepForOffline();
   }, error => finish(null, error));
 })();

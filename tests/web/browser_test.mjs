@@ -1,24 +1,30 @@
 // The browser build in headless Chromium: real key events into the page, the
 // canvas read back pixel by pixel and compared with the replay tool's screen
 // for the same keys and clock; the program's three ends; the keys it leaves
-// to the browser.
+// to the browser; loads without a network, and of a new build.
 //
-//   node browser_test.mjs --web DIR --replay FILE
+//   node browser_test.mjs --web DIR --replay FILE --cmake FILE --source DIR
 //
-// DIR holds site/ and site-selftest/ (the build's web/ folder).
+// --web holds site/ and site-selftest/ (the build's web/ folder); --source is
+// the web/ folder of the sources, whose stamp script --cmake runs to mimic a
+// rebuild.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { serve, launchChromium } from './static_server.mjs';
 
 const { values: args } = parseArgs({
-  options: { web: { type: 'string' }, replay: { type: 'string' } },
+  options: {
+    web: { type: 'string' }, replay: { type: 'string' },
+    cmake: { type: 'string' }, source: { type: 'string' },
+  },
 });
-assert.ok(args.web && args.replay, 'usage: browser_test.mjs --web DIR --replay FILE');
+assert.ok(args.web && args.replay && args.cmake && args.source,
+    'usage: browser_test.mjs --web DIR --replay FILE --cmake FILE --source DIR');
 
 let server;
 let browser;
@@ -72,15 +78,21 @@ function keysOf(script) {
   return keys;
 }
 
-async function open(path, query = '') {
-  const page = await browser.newPage();
+async function open(path, query = '', { from = server, on = browser } = {}) {
+  const page = await on.newPage();
   const errors = [];
+  const complaints = [];  // what the console shows as errors
   page.on('pageerror', e => errors.push(e.message));
-  await page.goto(server.url + path + query);
-  await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+  page.on('console', m => { if (m.type() === 'error') complaints.push(m.text()); });
+  await page.goto(from.url + path + query);
+  await started(page);
   page.errors = errors;
+  page.complaints = complaints;
   return page;
 }
+
+const started = page =>
+  page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
 
 // Presses the keys one by one, as a pupil would, then waits until the program
 // sleeps again (or has ended).
@@ -251,4 +263,99 @@ test('only the program\'s own keys are kept from the browser', async () => {
   await page.keyboard.press('Digit1');
   assert.deepEqual(await page.evaluate(() => window.prevented), [['Digit1', false]]);
   await page.close();
+});
+
+// The page's files as the service worker hands them out, and what it keeps.
+const controlled = page => page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+const keptCaches = page => page.evaluate(() => caches.keys());
+// The browser looks for a new worker a while after a load, not during it.
+async function eventually(check, what, seconds = 20) {
+  for (const end = Date.now() + seconds * 1000; !(await check());) {
+    assert.ok(Date.now() < end, `${what}: not within ${seconds} s`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+const servedSize = (page, file) => page.evaluate(
+    async file => (await (await fetch(file)).arrayBuffer()).byteLength, file);
+
+test('once loaded, the page reloads without a network and runs', async () => {
+  const time = '12:34:56.78';
+  const own = await serve(args.web);  // its own server, to be switched off
+  const page = await open('site/', '?clock=' + time, { from: own });
+  await controlled(page);
+  await own.close();
+  await page.context().setOffline(true);
+  await page.reload();
+  await started(page);
+  assertSameScreen(await canvasIndices(page), replayScreen(time, ''), 'the menu, offline');
+  await type(page, '1');
+  assertSameScreen(await canvasIndices(page), replayScreen(time, '1'), 'the plane, offline');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// A WebAssembly custom section, which the module's loading ignores.
+function customSection(name, payload) {
+  const body = Buffer.concat([Buffer.from([name.length]), Buffer.from(name), payload]);
+  assert.ok(name.length < 128 && body.length < 128);
+  return Buffer.concat([Buffer.from([0, body.length]), body]);
+}
+
+test('after a new build the page gets the new files and keeps only them', async () => {
+  // A deployed copy of the site, rebuilt in place below.
+  const root = join(scratch, 'deployed');
+  cpSync(join(args.web, 'site'), root, { recursive: true });
+  const workerVersion = () =>
+      /'([0-9a-f]{16})'/.exec(readFileSync(join(root, 'service-worker.js'), 'latin1'))[1];
+  const own = await serve(root);
+  const page = await open('', '', { from: own });
+  await controlled(page);
+  const first = await keptCaches(page);
+  assert.equal(first.length, 1);
+  assert.ok(first[0].endsWith(' ' + workerVersion()), first[0]);
+  const built = readFileSync(join(root, 'souradnice.wasm'));
+  assert.equal(await servedSize(page, 'souradnice.wasm'), built.length);
+
+  // The rebuild: another module, and the worker stamped as the build does it.
+  const rebuilt = Buffer.concat([built, customSection('rebuilt', Buffer.from('1'))]);
+  writeFileSync(join(root, 'souradnice.wasm'), rebuilt);
+  execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'service-worker.js'),
+      '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+  const version = workerVersion();
+  assert.ok(!first[0].endsWith(' ' + version), 'a changed module makes a new version');
+
+  // This load still runs the kept build; meanwhile the browser finds the new
+  // worker, which takes the new files and drops the old ones.
+  await page.reload();
+  await started(page);
+  await eventually(async () => {
+    const names = await keptCaches(page);
+    return names.length === 1 && names[0].endsWith(' ' + version);
+  }, 'only the new build kept');
+  await own.close();
+  await page.context().setOffline(true);
+  await page.reload();
+  await started(page);
+  assert.equal(await servedSize(page, 'souradnice.wasm'), rebuilt.length);
+  assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), 'the new build\'s menu');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('where a page has no service worker, it runs all the same', async () => {
+  // Plain http to a host other than this machine is no secure context.
+  const elsewhere = await launchChromium(['--host-resolver-rules=MAP school.invalid 127.0.0.1']);
+  try {
+    const page = await open('site/', '', { from: { url: `http://school.invalid:${server.port}/` },
+                                           on: elsewhere });
+    assert.deepEqual(await page.evaluate(() => [window.isSecureContext, 'serviceWorker' in navigator]),
+        [false, false]);
+    assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), 'the menu');
+    await type(page, '1');
+    assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', '1'), 'the plane');
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(page.complaints, []);
+  } finally {
+    await elsewhere.close();
+  }
 });

@@ -31,12 +31,17 @@ export async function serve(root) {
   });
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address();
-  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise(r => server.close(r)) };
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    port,
+    // Gone at once, kept-alive connections too: as a school without a network.
+    close: () => new Promise(r => { server.close(r); server.closeAllConnections(); }),
+  };
 }
 
 // Chromium as found on PATH, started the way this machine allows: no
 // network, no GPU, no background services.
-export async function launchChromium() {
+export async function launchChromium(extraArgs = []) {
   const { chromium } = await import('playwright-core');
   const { execFileSync } = await import('node:child_process');
   const executablePath = process.env.CHROMIUM ||
@@ -46,6 +51,6 @@ export async function launchChromium() {
     executablePath,
     headless: true,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run'],
+           '--disable-sync', '--no-first-run', ...extraArgs],
   });
 }

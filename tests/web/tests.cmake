@@ -18,7 +18,8 @@ if(TARGET souradnice-replay)
     add_test(NAME web_browser
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs
             --web ${SOURADNICE_WEB_BUILD_DIR}/web
-            --replay $<TARGET_FILE:souradnice-replay>)
+            --replay $<TARGET_FILE:souradnice-replay>
+            --cmake ${CMAKE_COMMAND} --source ${PROJECT_SOURCE_DIR}/web)
     set_tests_properties(web_browser PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)

@@ -1,0 +1,21 @@
+# Writes a site's service worker with the site's file list and a hash of
+# those files, so that a change to any of them makes a new worker (and with it
+# a new cache). Run after the files are in place:
+#
+#   cmake -DSITE=<site folder> -DWORKER=<service-worker.js> -P stamp-service-worker.cmake
+foreach(required SITE WORKER)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "stamp-service-worker.cmake needs -D${required}=...")
+    endif()
+endforeach()
+
+set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm)
+set(hashes "")
+foreach(file ${site_files})
+    file(SHA256 ${SITE}/${file} hash)
+    string(APPEND hashes "${hash} ${file}\n")
+endforeach()
+string(SHA256 SITE_VERSION "${hashes}")
+string(SUBSTRING ${SITE_VERSION} 0 16 SITE_VERSION)
+list(JOIN site_files " " SITE_FILES)
+configure_file(${WORKER} ${SITE}/service-worker.js @ONLY)
