@@ -10,22 +10,19 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace souradnice {
 namespace {
 
+using namespace testing::keys;
 using testing::cell_bits;
 using testing::chars;
 using testing::Harness;
 
 constexpr std::uint8_t full_block = 219;
 constexpr std::uint8_t half_block = 220;
-
-const KeyEvent home = KeyEvent::extended(71);
-const KeyEvent right = KeyEvent::extended(77);
-const KeyEvent end = KeyEvent::extended(79);
-const KeyEvent ins = KeyEvent::extended(82);
 
 KeyEvent ch(int code) { return KeyEvent::character(static_cast<std::uint8_t>(code)); }
 KeyEvent ext(int scan) { return KeyEvent::extended(static_cast<std::uint8_t>(scan)); }

@@ -8,25 +8,17 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace souradnice {
 namespace {
 
+using namespace testing::keys;
 using testing::cell_bits;
 using testing::chars;
 using testing::row_text;
 using testing::row_trimmed;
-
-const KeyEvent enter = KeyEvent::character(13);
-const KeyEvent ctrl_c = KeyEvent::character(3);
-const KeyEvent ctrl_t = KeyEvent::character(20);
-const KeyEvent home = KeyEvent::extended(71);
-const KeyEvent left = KeyEvent::extended(75);
-const KeyEvent right = KeyEvent::extended(77);
-const KeyEvent end = KeyEvent::extended(79);
-const KeyEvent ctrl_left = KeyEvent::extended(115);
-const KeyEvent ctrl_right = KeyEvent::extended(116);
 
 std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
     a.insert(a.end(), b.begin(), b.end());

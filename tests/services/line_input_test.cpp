@@ -6,37 +6,19 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/keys.h"
 #include "support/screen_text.h"
 
 namespace souradnice {
 namespace {
 
+using namespace testing::keys;
 using testing::cell_bits;
 using testing::cell_char;
 using testing::chars;
 using testing::Harness;
 using testing::row_text;
 using testing::row_trimmed;
-
-const KeyEvent enter = KeyEvent::character(13);
-const KeyEvent backspace = KeyEvent::character(8);
-const KeyEvent tab = KeyEvent::character(9);
-const KeyEvent esc = KeyEvent::character(27);
-const KeyEvent ctrl_c = KeyEvent::character(3);
-const KeyEvent ctrl_t = KeyEvent::character(20);
-const KeyEvent home = KeyEvent::extended(71);
-const KeyEvent up = KeyEvent::extended(72);
-const KeyEvent page_up = KeyEvent::extended(73);
-const KeyEvent left = KeyEvent::extended(75);
-const KeyEvent right = KeyEvent::extended(77);
-const KeyEvent end = KeyEvent::extended(79);
-const KeyEvent ins = KeyEvent::extended(82);
-const KeyEvent del = KeyEvent::extended(83);
-const KeyEvent ctrl_left = KeyEvent::extended(115);
-const KeyEvent ctrl_right = KeyEvent::extended(116);
-const KeyEvent ctrl_end = KeyEvent::extended(117);
-const KeyEvent f1 = KeyEvent::extended(59);
-const KeyEvent alt_enter = KeyEvent::extended(28);
 
 std::vector<KeyEvent> seq(std::initializer_list<std::vector<KeyEvent>> parts) {
     std::vector<KeyEvent> keys;
