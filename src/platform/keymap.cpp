@@ -170,6 +170,55 @@ std::vector<KeyEvent> translate_text(std::string_view utf8) {
     return keys;
 }
 
+namespace {
+
+// Ctrl with a letter goes by the letter the layout puts on the key.
+std::optional<PcKey> decided_key(std::optional<PcKey> key, Modifiers mods,
+                                 std::optional<PcKey> layout_letter) {
+    if (mods.ctrl && !mods.alt && layout_letter) return layout_letter;
+    return key;
+}
+
+}  // namespace
+
+std::vector<KeyEvent> PressTranslator::key_down(std::optional<PcKey> key, Modifiers mods,
+                                                std::optional<PcKey> layout_letter) {
+    key = decided_key(key, mods, layout_letter);
+    if (!key) {  // a key the PC has not got: only its text, if any, counts
+        text_is_taken_ = mods.ctrl || mods.alt;
+        return {};
+    }
+    text_is_taken_ = !produces_text(*key, mods);
+    if (auto event = translate_key(*key, mods)) return {*event};
+    return {};
+}
+
+std::vector<KeyEvent> PressTranslator::text(std::string_view utf8) {
+    if (text_is_taken_) {
+        text_is_taken_ = false;
+        return {};
+    }
+    return translate_text(utf8);
+}
+
+std::vector<KeyEvent> PressTranslator::press(std::optional<PcKey> key, Modifiers mods,
+                                             std::optional<PcKey> layout_letter,
+                                             std::string_view text) {
+    key = decided_key(key, mods, layout_letter);
+    // A key the table does not know (an on-screen keyboard's) can still type.
+    if (!key || produces_text(*key, mods)) return translate_text(text);
+    if (auto event = translate_key(*key, mods)) return {*event};
+    return {};
+}
+
+std::optional<PcKey> letter_key(std::string_view text) {
+    if (text.size() != 1) return std::nullopt;
+    const char c = text[0];
+    if (c >= 'a' && c <= 'z') return static_cast<PcKey>(static_cast<int>(PcKey::a) + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') return static_cast<PcKey>(static_cast<int>(PcKey::a) + (c - 'A'));
+    return std::nullopt;
+}
+
 std::optional<PcKey> pc_key_from_dom_code(std::string_view code) {
     for (const Row& row : rows)
         if (code == row.dom_code) return row.key;

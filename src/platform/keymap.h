@@ -73,6 +73,39 @@ std::optional<KeyEvent> translate_text(char32_t c);
 // Characters without a code are skipped; malformed UTF-8 gives nothing.
 std::vector<KeyEvent> translate_text(std::string_view utf8);
 
+// The rule above for a host whose presses arrive as a key-down followed,
+// when the press types something, by a text event (SDL, Windows): one per
+// keyboard. The browser hands both halves in one event and calls press.
+class PressTranslator {
+public:
+    // A key-down. key is the physical key (nothing for a key the PC has not
+    // got); layout_letter is the letter the user's layout puts on the key,
+    // if it is a letter, so that Ctrl+Z is the key marked Z.
+    std::vector<KeyEvent> key_down(std::optional<PcKey> key, Modifiers mods,
+                                   std::optional<PcKey> layout_letter = std::nullopt);
+    // The text of the last press; dropped when its key-down decided the key.
+    std::vector<KeyEvent> text(std::string_view utf8);
+    void key_up() { text_is_taken_ = false; }
+    // The host took the last key-down for itself (Alt+Enter): its text is no key either.
+    void drop_text() { text_is_taken_ = true; }
+
+    // Whether the last key-down was taken as a key of its own (a control
+    // key, Alt combination, ...), so any text the host holds for it, a
+    // pending dead-key accent included, must be thrown away.
+    bool text_is_taken() const { return text_is_taken_; }
+
+    // A key-down that comes with the text it types (text "" when it types
+    // none), as a browser's keydown does.
+    static std::vector<KeyEvent> press(std::optional<PcKey> key, Modifiers mods,
+                                       std::optional<PcKey> layout_letter, std::string_view text);
+
+private:
+    bool text_is_taken_ = false;
+};
+
+// The letter key for a one-character text "a".."z" or "A".."Z".
+std::optional<PcKey> letter_key(std::string_view text);
+
 // The key named by a browser's KeyboardEvent.code ("KeyA", "Numpad5", ...).
 std::optional<PcKey> pc_key_from_dom_code(std::string_view code);
 

@@ -17,6 +17,11 @@ struct TimeOfDay {
     int hundredths = 0;  // 0..99
 };
 
+// Thrown by a host that can never deliver another key because the user has
+// closed it (the window's close button): the run ends with status 0. Hosts
+// throw this, never a type of the services above them.
+struct HostClosed {};
+
 class Platform {
 public:
     virtual ~Platform() = default;

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "platform/keymap.h"
-#include "services/errors.h"
 
 namespace souradnice {
 namespace {
@@ -150,8 +149,7 @@ struct SdlHost::State {
     bool texture_stale = true;  // the texture does not hold `shown` yet
     bool redraw = true;         // the window needs painting again
     bool first_frame = true;
-    // The last key-down decided its key, so the text of that press is not a key.
-    bool text_is_taken = false;
+    PressTranslator keys;
     SDL_AudioDeviceID audio = 0;
     bool audio_failed = false;
     bool audio_running = false;
@@ -276,10 +274,10 @@ void SdlHost::present(const Screen& screen) {
 
 void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
     switch (event.type) {
-    case SDL_QUIT: throw ProgramEnd{0};
+    case SDL_QUIT: throw HostClosed{};
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{0};
+        case SDL_WINDOWEVENT_CLOSE: throw HostClosed{};
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -299,30 +297,22 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
             // Held down, the key repeat would switch back and forth.
             const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (!event.key.repeat) SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            text_is_taken = true;
+            keys.drop_text();
             redraw = true;
             break;
         }
-        if (!key) {  // a key the PC has not got: only its text, if any, counts
-            text_is_taken = mods.ctrl || mods.alt;
-            break;
-        }
         // Ctrl with a letter goes by the letter the layout puts on the key.
-        if (mods.ctrl && !mods.alt && sym.sym >= SDLK_a && sym.sym <= SDLK_z)
-            key = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
-        text_is_taken = !produces_text(*key, mods);
-        if (auto translated = translate_key(*key, mods)) queue.push(*translated);
+        std::optional<PcKey> layout_letter;
+        if (sym.sym >= SDLK_a && sym.sym <= SDLK_z)
+            layout_letter = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
+        for (KeyEvent event : keys.key_down(key, mods, layout_letter)) queue.push(event);
         break;
     }
     case SDL_KEYUP:
-        text_is_taken = false;
+        keys.key_up();
         break;
     case SDL_TEXTINPUT:
-        if (text_is_taken) {
-            text_is_taken = false;
-            break;
-        }
-        for (KeyEvent key : translate_text(std::string_view(event.text.text))) queue.push(key);
+        for (KeyEvent key : keys.text(std::string_view(event.text.text))) queue.push(key);
         break;
     default: break;
     }

@@ -103,14 +103,6 @@ private:
 
 int pack(KeyEvent key) { return static_cast<int>(key.kind) << 8 | key.code; }
 
-std::optional<PcKey> letter_key(std::string_view text) {
-    if (text.size() != 1) return std::nullopt;
-    const char c = text[0];
-    if (c >= 'a' && c <= 'z') return pc_key_from_dom_code(std::string("Key") + char(c - 32));
-    if (c >= 'A' && c <= 'Z') return pc_key_from_dom_code(std::string("Key") + c);
-    return std::nullopt;
-}
-
 }  // namespace
 }  // namespace souradnice
 
@@ -125,18 +117,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_key(const char* code, const char*
                                                    int* out, int capacity) {
     const Modifiers m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
     const std::string_view typed(text);
-    std::optional<PcKey> key = pc_key_from_dom_code(code);
-    // Ctrl with a letter goes by the letter the layout puts on the key.
-    if (m.ctrl && !m.alt)
-        if (auto letter = letter_key(typed)) key = letter;
-
-    std::vector<KeyEvent> events;
-    if (!key || produces_text(*key, m)) {
-        // A key the table does not know (an on-screen keyboard's) can still type.
-        events = translate_text(typed);
-    } else if (auto event = translate_key(*key, m)) {
-        events.push_back(*event);
-    }
+    const std::vector<KeyEvent> events =
+        PressTranslator::press(pc_key_from_dom_code(code), m, letter_key(typed), typed);
     int n = 0;
     for (KeyEvent event : events)
         if (n < capacity) out[n++] = pack(event);

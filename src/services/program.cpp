@@ -35,6 +35,8 @@ int run_program(Services& s, const std::function<void(Services&)>& body) {
         }
     } catch (const ProgramEnd& end) {
         return end.status;
+    } catch (const HostClosed&) {
+        return 0;
     }
     // The drill never returns by itself; should a body do so, end as key 3 does.
     s.platform.restore_display();
