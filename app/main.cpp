@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "platform/sdl_host.h"
+#include "hosts/sdl_host.h"
 #include "services/program.h"
 
 namespace {

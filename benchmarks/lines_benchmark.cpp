@@ -2,7 +2,7 @@
 // lines and its cross, and a long line that has to be clipped.
 #include <benchmark/benchmark.h>
 
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace souradnice {

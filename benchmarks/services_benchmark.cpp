@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace souradnice {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "drill/drill.h"
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace souradnice {

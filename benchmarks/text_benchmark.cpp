@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace souradnice {

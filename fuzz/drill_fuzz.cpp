@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "drill/drill.h"
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "screen_hash.h"
 #include "services/services.h"
 

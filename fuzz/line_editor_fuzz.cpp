@@ -20,10 +20,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "screen_hash.h"
 #include "services/services.h"
-#include "support/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services/screen.h"
+#include "core/screen.h"
 
 namespace souradnice {
 

@@ -26,8 +26,7 @@
   };
   window.souradnice = state;
 
-  const keys = [];  // packed key events not yet taken by the program
-  let keyWaiter = null;
+  let keyWaiter = null;  // wakes a run that sleeps until the next key
   let audio = null;
 
   function parseClock(text) {
@@ -60,9 +59,7 @@
       state.frames++;
       if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
     },
-    takeKey() { return keys.length ? keys.shift() : -1; },
     keyArrived() {
-      if (keys.length) return Promise.resolve();
       state.waiting = true;
       return new Promise(resolve => { keyWaiter = resolve; });
     },
@@ -86,7 +83,7 @@
   };
 
   let module = null;
-  let scratch = 0;  // wasm memory for one key's strings and events
+  let scratch = 0;  // wasm memory for one key's two strings
   const encoder = new TextEncoder();
 
   function writeString(text, at, room) {
@@ -106,11 +103,9 @@
     const typed = [...event.key].length === 1 ? event.key : '';
     writeString(event.code, scratch, 64);
     writeString(typed, scratch + 64, 32);
-    const events = scratch + 96;
-    const n = module._souradnice_key(scratch, scratch + 64, mods, events, 8);
-    if (n === 0) return;  // not a key of the program: the browser keeps it
+    // The module keeps the press's key events for the program.
+    if (module._souradnice_key(scratch, scratch + 64, mods) === 0) return;  // the browser keeps it
     event.preventDefault();
-    for (let i = 0; i < n; i++) keys.push(module.HEAP32[(events >> 2) + i]);
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
@@ -125,7 +120,6 @@
     keyWaiter = null;
     state.status = status;
     state.error = error ? String(error) : null;
-    keys.length = 0;
     endedTitle.textContent = error ? 'Program skončil chybou.' : 'Program skončil.';
     endedReport.textContent = (state.stdout + (error ? '\n' + error : '')).trim();
     ended.classList.add('shown');
@@ -166,7 +160,7 @@
 
   createSouradnice({ host }).then(instance => {
     module = instance;
-    scratch = module._malloc(128);
+    scratch = module._malloc(96);
     for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
     start();
     // After the first frame, so that filling the cache never delays it.

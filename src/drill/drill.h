@@ -11,7 +11,7 @@
 
 #include "services/arrays.h"
 #include "services/context.h"
-#include "services/screen.h"
+#include "core/screen.h"
 
 namespace souradnice {
 
@@ -114,7 +114,7 @@ void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width);
 struct YesNoPrompt {
     // The question on row 23 (blanked width cells wide first); true for A.
     static bool ask(Services& s, DrillState& state, std::string_view question,
-                    std::int16_t colour, std::int16_t width);
+                    std::int16_t color, std::int16_t width);
 };
 
 // The entry every host runs inside run_program.

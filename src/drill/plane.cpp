@@ -1,5 +1,5 @@
 #include "drill/drill.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 #include "services/lines.h"
 #include "services/numbers.h"
 #include "services/random.h"

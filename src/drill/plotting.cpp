@@ -1,7 +1,7 @@
 #include <string>
 
 #include "drill/drill.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 #include "services/line_input.h"
 #include "services/numbers.h"
 #include "services/text.h"

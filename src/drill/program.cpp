@@ -1,7 +1,7 @@
 #include <string>
 
 #include "drill/drill.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 #include "services/keys.h"
 #include "services/program.h"
 #include "services/random.h"
@@ -47,13 +47,7 @@ void MainMenu::show(Services& s, DrillState& state) {
 
 void wait_choice(Services& s, DrillState& state, std::initializer_list<std::string_view> accepted) {
     for (;;) {
-        state.choice_key = "";
-        while (state.choice_key.empty()) {
-            state.choice_key = poll_key(s);
-            // Sleep in the host rather than spin; a key left behind a dropped
-            // one is already queued and needs no wait.
-            if (state.choice_key.empty() && s.keys.empty()) idle(s);
-        }
+        state.choice_key = wait_key_text(s);
         const std::string key = to_upper(state.choice_key);
         for (std::string_view text : accepted)
             if (key == text) return;

@@ -12,10 +12,10 @@ void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width) {
 }
 
 bool YesNoPrompt::ask(Services& s, DrillState& state, std::string_view question,
-                      std::int16_t colour, std::int16_t width) {
+                      std::int16_t color, std::int16_t width) {
     clear_prompt_line(s, 23, width);
     locate(s, 23, 1);
-    set_color(s, colour);
+    set_color(s, color);
     print_text(s, question, Then::end_line);
     wait_choice(s, state, {"A", "N"});
     return to_upper(state.choice_key) == "A";

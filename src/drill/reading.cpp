@@ -1,25 +1,13 @@
 #include <string>
 
 #include "drill/drill.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 #include "services/keys.h"
 #include "services/numbers.h"
 #include "services/random.h"
 #include "services/text.h"
 
 namespace souradnice {
-
-namespace {
-
-// Any key at all; it is dropped.
-void wait_any_key(Services& s) {
-    for (;;) {
-        if (!poll_key(s).empty()) return;
-        if (s.keys.empty()) idle(s);
-    }
-}
-
-}  // namespace
 
 void ReadingVariant::run(Services& s, DrillState& state) {
     for (;;) {
@@ -51,7 +39,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
                    cp852("ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
                          "ZMÁČKNI COKOLIV !"),
                    Then::end_line);
-        wait_any_key(s);
+        wait_key_text(s);  // any key at all; it is dropped
 
         set_color(s, 13);
         locate(s, 1, 1);

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "services/cp852.h"
+#include "core/cp852.h"
+#include "core/scan_codes.h"
 
 namespace souradnice {
 namespace {
@@ -31,18 +32,28 @@ struct Row {
     Out plain, shift, ctrl, alt;
 };
 
-constexpr Row letter(PcKey key, const char* dom, int scan) {
-    int ctrl_code = static_cast<int>(key) - static_cast<int>(PcKey::a) + 1;
-    return {key, dom, Group::typing, N, N, C(ctrl_code), E(scan)};
+constexpr Row letter(PcKey key, const char* dom) {
+    const int index = static_cast<int>(key) - static_cast<int>(PcKey::a);
+    return {key, dom, Group::typing, N, N, C(control::ctrl_letter(static_cast<char>('A' + index))),
+            E(scan::alt_letter[static_cast<std::size_t>(index)])};
 }
 constexpr Row typing(PcKey key, const char* dom, Out ctrl, Out alt) {
     return {key, dom, Group::typing, N, N, ctrl, alt};
 }
-constexpr Row keypad(PcKey key, const char* dom, int scan, int ctrl_scan) {
-    return {key, dom, Group::keypad_number, E(scan), E(scan), E(ctrl_scan), N};
+constexpr Row digit(PcKey key, const char* dom, Out ctrl) {
+    const int n = static_cast<int>(key) - static_cast<int>(PcKey::digit1);  // 1..9, then 0
+    return typing(key, dom, ctrl, E(scan::alt_1 + n));
 }
-constexpr Row function_key(PcKey key, const char* dom, int plain, int shift, int ctrl, int alt) {
-    return {key, dom, Group::other, E(plain), E(shift), E(ctrl), E(alt)};
+constexpr Row keypad(PcKey key, const char* dom, int plain, int ctrl) {
+    return {key, dom, Group::keypad_number, E(plain), E(plain), E(ctrl), N};
+}
+constexpr Row function_key(PcKey key, const char* dom) {
+    using namespace scan;
+    const int n = static_cast<int>(key) - static_cast<int>(PcKey::f1) + 1;
+    return {key, dom, Group::other, E(scan::function_key(n, f1, f11, f12)),
+            E(scan::function_key(n, shift_f1, shift_f11, shift_f12)),
+            E(scan::function_key(n, ctrl_f1, ctrl_f11, ctrl_f12)),
+            E(scan::function_key(n, alt_f1, alt_f11, alt_f12))};
 }
 constexpr Row other(PcKey key, const char* dom, Out plain, Out shift, Out ctrl, Out alt) {
     return {key, dom, Group::other, plain, shift, ctrl, alt};
@@ -50,66 +61,73 @@ constexpr Row other(PcKey key, const char* dom, Out plain, Out shift, Out ctrl, 
 constexpr Row modifier(PcKey key, const char* dom) { return {key, dom, Group::other, N, N, N, N}; }
 
 using K = PcKey;
+using namespace scan;
+namespace ctl = control;
 constexpr std::array rows{
-    letter(K::a, "KeyA", 30), letter(K::b, "KeyB", 48), letter(K::c, "KeyC", 46),
-    letter(K::d, "KeyD", 32), letter(K::e, "KeyE", 18), letter(K::f, "KeyF", 33),
-    letter(K::g, "KeyG", 34), letter(K::h, "KeyH", 35), letter(K::i, "KeyI", 23),
-    letter(K::j, "KeyJ", 36), letter(K::k, "KeyK", 37), letter(K::l, "KeyL", 38),
-    letter(K::m, "KeyM", 50), letter(K::n, "KeyN", 49), letter(K::o, "KeyO", 24),
-    letter(K::p, "KeyP", 25), letter(K::q, "KeyQ", 16), letter(K::r, "KeyR", 19),
-    letter(K::s, "KeyS", 31), letter(K::t, "KeyT", 20), letter(K::u, "KeyU", 22),
-    letter(K::v, "KeyV", 47), letter(K::w, "KeyW", 17), letter(K::x, "KeyX", 45),
-    letter(K::y, "KeyY", 21), letter(K::z, "KeyZ", 44),
+    letter(K::a, "KeyA"), letter(K::b, "KeyB"), letter(K::c, "KeyC"), letter(K::d, "KeyD"),
+    letter(K::e, "KeyE"), letter(K::f, "KeyF"), letter(K::g, "KeyG"), letter(K::h, "KeyH"),
+    letter(K::i, "KeyI"), letter(K::j, "KeyJ"), letter(K::k, "KeyK"), letter(K::l, "KeyL"),
+    letter(K::m, "KeyM"), letter(K::n, "KeyN"), letter(K::o, "KeyO"), letter(K::p, "KeyP"),
+    letter(K::q, "KeyQ"), letter(K::r, "KeyR"), letter(K::s, "KeyS"), letter(K::t, "KeyT"),
+    letter(K::u, "KeyU"), letter(K::v, "KeyV"), letter(K::w, "KeyW"), letter(K::x, "KeyX"),
+    letter(K::y, "KeyY"), letter(K::z, "KeyZ"),
     // Ctrl+2 is the NUL key, which can only come as an extended code.
-    typing(K::digit1, "Digit1", N, E(120)), typing(K::digit2, "Digit2", E(3), E(121)),
-    typing(K::digit3, "Digit3", N, E(122)), typing(K::digit4, "Digit4", N, E(123)),
-    typing(K::digit5, "Digit5", N, E(124)), typing(K::digit6, "Digit6", C(30), E(125)),
-    typing(K::digit7, "Digit7", N, E(126)), typing(K::digit8, "Digit8", N, E(127)),
-    typing(K::digit9, "Digit9", N, E(128)), typing(K::digit0, "Digit0", N, E(129)),
-    typing(K::minus, "Minus", C(31), E(130)), typing(K::equals, "Equal", N, E(131)),
-    typing(K::left_bracket, "BracketLeft", C(27), E(26)),
-    typing(K::right_bracket, "BracketRight", C(29), E(27)),
-    typing(K::backslash, "Backslash", C(28), E(43)),
-    typing(K::semicolon, "Semicolon", N, E(39)), typing(K::apostrophe, "Quote", N, E(40)),
-    typing(K::grave, "Backquote", N, E(41)), typing(K::comma, "Comma", N, E(51)),
-    typing(K::period, "Period", N, E(52)), typing(K::slash, "Slash", N, E(53)),
-    typing(K::space, "Space", C(32), C(32)),
+    digit(K::digit1, "Digit1", N), digit(K::digit2, "Digit2", E(ctrl_2)),
+    digit(K::digit3, "Digit3", N), digit(K::digit4, "Digit4", N),
+    digit(K::digit5, "Digit5", N), digit(K::digit6, "Digit6", C(ctl::ctrl_6)),
+    digit(K::digit7, "Digit7", N), digit(K::digit8, "Digit8", N),
+    digit(K::digit9, "Digit9", N), digit(K::digit0, "Digit0", N),
+    typing(K::minus, "Minus", C(ctl::ctrl_minus), E(alt_minus)),
+    typing(K::equals, "Equal", N, E(alt_equals)),
+    typing(K::left_bracket, "BracketLeft", C(ctl::escape), E(alt_left_bracket)),
+    typing(K::right_bracket, "BracketRight", C(ctl::ctrl_right_bracket), E(alt_right_bracket)),
+    typing(K::backslash, "Backslash", C(ctl::ctrl_backslash), E(alt_backslash)),
+    typing(K::semicolon, "Semicolon", N, E(alt_semicolon)),
+    typing(K::apostrophe, "Quote", N, E(alt_apostrophe)),
+    typing(K::grave, "Backquote", N, E(alt_grave)), typing(K::comma, "Comma", N, E(alt_comma)),
+    typing(K::period, "Period", N, E(alt_period)), typing(K::slash, "Slash", N, E(alt_slash)),
+    typing(K::space, "Space", C(' '), C(' ')),
     typing(K::intl_backslash, "IntlBackslash", N, N),
-    other(K::enter, "Enter", C(13), C(13), C(10), E(28)),
-    other(K::backspace, "Backspace", C(8), C(8), C(127), E(14)),
-    other(K::tab, "Tab", C(9), E(15), E(148), E(165)),
-    other(K::escape, "Escape", C(27), C(27), C(27), E(1)),
-    other(K::insert, "Insert", E(82), E(82), E(146), E(162)),
-    other(K::del, "Delete", E(83), E(83), E(147), E(163)),
-    other(K::home, "Home", E(71), E(71), E(119), E(151)),
-    other(K::end, "End", E(79), E(79), E(117), E(159)),
-    other(K::page_up, "PageUp", E(73), E(73), E(132), E(153)),
-    other(K::page_down, "PageDown", E(81), E(81), E(118), E(161)),
-    other(K::left, "ArrowLeft", E(75), E(75), E(115), E(155)),
-    other(K::right, "ArrowRight", E(77), E(77), E(116), E(157)),
-    other(K::up, "ArrowUp", E(72), E(72), E(141), E(152)),
-    other(K::down, "ArrowDown", E(80), E(80), E(145), E(160)),
+    other(K::enter, "Enter", C(ctl::enter), C(ctl::enter), C(ctl::line_feed), E(alt_enter)),
+    other(K::backspace, "Backspace", C(ctl::backspace), C(ctl::backspace), C(ctl::ctrl_backspace),
+          E(alt_backspace)),
+    other(K::tab, "Tab", C(ctl::tab), E(shift_tab), E(ctrl_tab), E(alt_tab)),
+    other(K::escape, "Escape", C(ctl::escape), C(ctl::escape), C(ctl::escape), E(alt_escape)),
+    other(K::insert, "Insert", E(ins), E(ins), E(ctrl_ins), E(alt_ins)),
+    other(K::del, "Delete", E(del), E(del), E(ctrl_del), E(alt_del)),
+    other(K::home, "Home", E(home), E(home), E(ctrl_home), E(alt_home)),
+    other(K::end, "End", E(end), E(end), E(ctrl_end), E(alt_end)),
+    other(K::page_up, "PageUp", E(page_up), E(page_up), E(ctrl_page_up), E(alt_page_up)),
+    other(K::page_down, "PageDown", E(page_down), E(page_down), E(ctrl_page_down), E(alt_page_down)),
+    other(K::left, "ArrowLeft", E(left), E(left), E(ctrl_left), E(alt_left)),
+    other(K::right, "ArrowRight", E(right), E(right), E(ctrl_right), E(alt_right)),
+    other(K::up, "ArrowUp", E(up), E(up), E(ctrl_up), E(alt_up)),
+    other(K::down, "ArrowDown", E(down), E(down), E(ctrl_down), E(alt_down)),
     // Alt with keypad digits composes a character code on a PC; not supported.
-    keypad(K::keypad0, "Numpad0", 82, 146), keypad(K::keypad1, "Numpad1", 79, 117),
-    keypad(K::keypad2, "Numpad2", 80, 145), keypad(K::keypad3, "Numpad3", 81, 118),
-    keypad(K::keypad4, "Numpad4", 75, 115), keypad(K::keypad5, "Numpad5", 76, 143),
-    keypad(K::keypad6, "Numpad6", 77, 116), keypad(K::keypad7, "Numpad7", 71, 119),
-    keypad(K::keypad8, "Numpad8", 72, 141), keypad(K::keypad9, "Numpad9", 73, 132),
-    keypad(K::keypad_period, "NumpadDecimal", 83, 147),
-    other(K::keypad_enter, "NumpadEnter", C(13), C(13), C(10), E(166)),
-    Row{K::keypad_plus, "NumpadAdd", Group::keypad_operator, N, N, E(144), E(78)},
-    Row{K::keypad_minus, "NumpadSubtract", Group::keypad_operator, N, N, E(142), E(74)},
-    Row{K::keypad_multiply, "NumpadMultiply", Group::keypad_operator, N, N, E(150), E(55)},
-    Row{K::keypad_divide, "NumpadDivide", Group::keypad_operator, N, N, E(149), E(164)},
-    function_key(K::f1, "F1", 59, 84, 94, 104), function_key(K::f2, "F2", 60, 85, 95, 105),
-    function_key(K::f3, "F3", 61, 86, 96, 106), function_key(K::f4, "F4", 62, 87, 97, 107),
-    function_key(K::f5, "F5", 63, 88, 98, 108), function_key(K::f6, "F6", 64, 89, 99, 109),
-    function_key(K::f7, "F7", 65, 90, 100, 110), function_key(K::f8, "F8", 66, 91, 101, 111),
-    function_key(K::f9, "F9", 67, 92, 102, 112), function_key(K::f10, "F10", 68, 93, 103, 113),
-    function_key(K::f11, "F11", 133, 135, 137, 139),
-    function_key(K::f12, "F12", 134, 136, 138, 140),
+    keypad(K::keypad0, "Numpad0", ins, ctrl_ins), keypad(K::keypad1, "Numpad1", end, ctrl_end),
+    keypad(K::keypad2, "Numpad2", down, ctrl_down),
+    keypad(K::keypad3, "Numpad3", page_down, ctrl_page_down),
+    keypad(K::keypad4, "Numpad4", left, ctrl_left),
+    keypad(K::keypad5, "Numpad5", keypad5, ctrl_keypad5),
+    keypad(K::keypad6, "Numpad6", right, ctrl_right), keypad(K::keypad7, "Numpad7", home, ctrl_home),
+    keypad(K::keypad8, "Numpad8", up, ctrl_up), keypad(K::keypad9, "Numpad9", page_up, ctrl_page_up),
+    keypad(K::keypad_period, "NumpadDecimal", del, ctrl_del),
+    other(K::keypad_enter, "NumpadEnter", C(ctl::enter), C(ctl::enter), C(ctl::line_feed),
+          E(alt_keypad_enter)),
+    Row{K::keypad_plus, "NumpadAdd", Group::keypad_operator, N, N, E(ctrl_keypad_plus),
+        E(alt_keypad_plus)},
+    Row{K::keypad_minus, "NumpadSubtract", Group::keypad_operator, N, N, E(ctrl_keypad_minus),
+        E(alt_keypad_minus)},
+    Row{K::keypad_multiply, "NumpadMultiply", Group::keypad_operator, N, N, E(ctrl_keypad_multiply),
+        E(alt_keypad_multiply)},
+    Row{K::keypad_divide, "NumpadDivide", Group::keypad_operator, N, N, E(ctrl_keypad_divide),
+        E(alt_keypad_divide)},
+    function_key(K::f1, "F1"), function_key(K::f2, "F2"), function_key(K::f3, "F3"),
+    function_key(K::f4, "F4"), function_key(K::f5, "F5"), function_key(K::f6, "F6"),
+    function_key(K::f7, "F7"), function_key(K::f8, "F8"), function_key(K::f9, "F9"),
+    function_key(K::f10, "F10"), function_key(K::f11, "F11"), function_key(K::f12, "F12"),
     // PrintScreen and Pause act on the machine itself; with Ctrl they are keys.
-    other(K::print_screen, "PrintScreen", N, N, E(114), N),
+    other(K::print_screen, "PrintScreen", N, N, E(ctrl_print_screen), N),
     other(K::scroll_lock, "ScrollLock", N, N, B, N),
     other(K::pause, "Pause", N, N, B, N),
     modifier(K::left_shift, "ShiftLeft"), modifier(K::right_shift, "ShiftRight"),

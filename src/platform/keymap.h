@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/keyboard.h"
+#include "core/keyboard.h"
 
 namespace souradnice {
 

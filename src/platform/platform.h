@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "services/keyboard.h"
-#include "services/screen.h"
+#include "core/keyboard.h"
+#include "core/screen.h"
 
 namespace souradnice {
 

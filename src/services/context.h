@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "core/keyboard.h"
+#include "core/screen.h"
 #include "platform/platform.h"
-#include "services/keyboard.h"
-#include "services/screen.h"
 
 namespace souradnice {
 

@@ -2,27 +2,30 @@
 
 #include <cstdint>
 
+#include "core/scan_codes.h"
+
 namespace souradnice {
 namespace {
 
 // The extended keys a PC keyboard reports with a key text; every other scan
 // code is a key the program never sees.
-bool has_key_text(std::uint8_t scan) {
-    if (scan == 3 || scan == 15) return true;   // Ctrl+2, Shift+Tab
-    if (scan >= 16 && scan <= 25) return true;  // Alt+Q .. Alt+P
-    if (scan >= 30 && scan <= 38) return true;  // Alt+A .. Alt+L
-    if (scan >= 44 && scan <= 50) return true;  // Alt+Z .. Alt+M
-    if (scan >= 59 && scan <= 68) return true;  // F1 .. F10
-    switch (scan) {
-        case 71: case 72: case 73: case 75: case 77:  // Home Up PgUp Left Right
-        case 79: case 80: case 81: case 82: case 83:  // End Down PgDn Ins Del
+bool has_key_text(std::uint8_t code) {
+    using namespace scan;
+    if (code == ctrl_2 || code == shift_tab) return true;
+    if (code >= alt_letter['Q' - 'A'] && code <= alt_letter['P' - 'A']) return true;  // Alt+Q .. Alt+P
+    if (code >= alt_letter['A' - 'A'] && code <= alt_letter['L' - 'A']) return true;  // Alt+A .. Alt+L
+    if (code >= alt_letter['Z' - 'A'] && code <= alt_letter['M' - 'A']) return true;  // Alt+Z .. Alt+M
+    if (code >= f1 && code <= f10) return true;
+    switch (code) {
+        case home: case up: case page_up: case left: case right:
+        case end: case down: case page_down: case ins: case del:
             return true;
         default:
             break;
     }
     // Shift/Ctrl/Alt+F1..F10, Ctrl+PrtSc, the Ctrl cursor keys, Alt+digits,
     // F11/F12 and their shifted forms: one unbroken run of scan codes.
-    return scan >= 84 && scan <= 140;
+    return code >= shift_f1 && code <= alt_f12;
 }
 
 }  // namespace
@@ -56,6 +59,24 @@ std::string poll_key(Services& s) {
 void idle(Services& s) {
     s.platform.present(s.screen);
     s.platform.wait_event(s.keys);
+}
+
+std::string wait_key_text(Services& s) {
+    for (;;) {
+        std::string text = poll_key(s);
+        if (!text.empty()) return text;
+        if (s.keys.empty()) idle(s);
+    }
+}
+
+KeyEvent wait_key_event(Services& s, const std::function<void(bool asleep)>& asleep) {
+    for (;;) {
+        s.platform.pump_keys(s.keys);
+        if (auto key = s.keys.take()) return *key;
+        if (asleep) asleep(true);
+        idle(s);
+        if (asleep) asleep(false);
+    }
 }
 
 std::string to_upper(std::string_view text) {

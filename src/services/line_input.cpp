@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "services/glyphs.h"
+#include "core/cells.h"
+#include "core/glyphs.h"
+#include "core/scan_codes.h"
 #include "services/keys.h"
 #include "services/parse.h"
 #include "services/program.h"
@@ -20,13 +22,6 @@ constexpr std::uint8_t full_block = 219;
 constexpr std::uint8_t lower_half_block = 220;
 constexpr std::int16_t last_window_row = 24;  // row 25 never scrolls
 
-// Scan codes of the extended keys the editor acts on.
-namespace scan {
-constexpr std::uint8_t f1 = 59, f10 = 68, f11 = 133, f12 = 134;
-constexpr std::uint8_t home = 71, left = 75, right = 77, end = 79, ins = 82, del = 83;
-constexpr std::uint8_t ctrl_left = 115, ctrl_right = 116, ctrl_end = 117;
-}  // namespace scan
-
 bool is_word_char(char c) {
     const auto b = static_cast<unsigned char>(c);
     return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
@@ -34,21 +29,6 @@ bool is_word_char(char c) {
 
 void write_text(Services& s, std::string_view text) {
     for (char c : text) put_char(s, static_cast<std::uint8_t>(c));
-}
-
-// Draws the glyph over a cell by exclusive-or with the current colour; drawn
-// twice, the cell is as it was.
-void xor_glyph(Services& s, TextPos pos, std::uint8_t glyph) {
-    const int x0 = (pos.column - 1) * Screen::cell_width;
-    const int y0 = (pos.row - 1) * Screen::cell_height;
-    for (int i = 0; i < Screen::cell_height; ++i) {
-        const std::uint8_t bits = glyph_set[glyph][i];
-        for (int j = 0; j < Screen::cell_width; ++j) {
-            if (!(bits & (0x80 >> j))) continue;
-            const Color c = s.screen.pixel(x0 + j, y0 + i);
-            s.screen.set_pixel(x0 + j, y0 + i, static_cast<Color>(c ^ s.foreground));
-        }
-    }
 }
 
 // One entry, typed and edited on the screen from the text cursor onwards.
@@ -79,11 +59,11 @@ public:
                 extended_key(static_cast<std::uint8_t>((*text)[1]));
             } else {
                 const auto code = static_cast<std::uint8_t>((*text)[0]);
-                if (code == 13) {
+                if (code == control::enter) {
                     enter();
                     return;
                 }
-                if (code == 3) break_entry();
+                if (code == control::ctrl_c) break_entry();
                 control_or_character(code);
             }
             place_cursor();
@@ -96,15 +76,9 @@ private:
     // Waits without spinning; the mark shows where the cursor is only while
     // nothing is queued, and is off again before the key is acted on.
     KeyEvent next_key() {
-        for (;;) {
-            s_.platform.pump_keys(s_.keys);
-            if (auto key = s_.keys.take()) return *key;
-            const TextPos at = cell(pos_);
-            const std::uint8_t mark = insert_ ? lower_half_block : full_block;
-            xor_glyph(s_, at, mark);
-            idle(s_);
-            xor_glyph(s_, at, mark);
-        }
+        const TextPos at = cell(pos_);
+        const Glyph& mark = glyph_set[insert_ ? lower_half_block : full_block];
+        return wait_key_event(s_, [&](bool) { xor_glyph(s_.screen, at, mark, s_.foreground); });
     }
 
     void extended_key(std::uint8_t code) {
@@ -129,23 +103,26 @@ private:
 
     void control_or_character(std::uint8_t code) {
         switch (code) {
-            case 8: backspace(); break;
-            case 29: left(); break;
-            case 28: right(); break;
-            case 2: word_left(); break;
-            case 6: word_right(); break;
-            case 11: home(); break;
-            case 14: end(); break;
-            case 5: erase_to_end(); break;
-            case 27: case 21: erase_all(); break;
-            case 18: insert_ = !insert_; break;
-            case 9: tab(); break;
-            case 10: insert_ = false; break;
-            case 20:
+            case control::backspace: backspace(); break;
+            case control::ctrl_right_bracket: left(); break;
+            case control::ctrl_backslash: right(); break;
+            case control::ctrl_b: word_left(); break;
+            case control::ctrl_f: word_right(); break;
+            case control::ctrl_k: home(); break;
+            case control::ctrl_n: end(); break;
+            case control::ctrl_e: erase_to_end(); break;
+            case control::escape: case control::ctrl_u: erase_all(); break;
+            case control::ctrl_r: insert_ = !insert_; break;
+            case control::tab: tab(); break;
+            case control::line_feed: insert_ = false; break;
+            case control::ctrl_t:
                 s_.function_key_line = !s_.function_key_line;
                 paint_function_key_line(s_);
                 break;
-            case 7: case 12: case 30: case 31: s_.platform.beep(); break;
+            case control::bell:
+            case control::ctrl_l:
+            case control::ctrl_6:
+            case control::ctrl_minus: s_.platform.beep(); break;
             default: type(static_cast<char>(code)); break;
         }
     }

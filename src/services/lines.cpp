@@ -27,7 +27,7 @@ struct Position {
     std::int16_t y;
 };
 
-Color line_colour(const Services& s, std::int16_t color) {
+Color line_color(const Services& s, std::int16_t color) {
     if (color == -1) return s.foreground;
     // Only the low byte counts, and the palette ends at 15.
     const unsigned low = static_cast<std::uint16_t>(color) & 0xFFu;
@@ -148,7 +148,7 @@ void step_pixels(Screen& screen, Position p, Position q, Color c) {
 
 void draw_line(Services& s, PixelPoint from, PixelPoint to, std::int16_t color) {
     if (!s.graphics_mode) raise_runtime_error(illegal_function_call, "draw_line");
-    const Color c = line_colour(s, color);
+    const Color c = line_color(s, color);
     Position p = pixel_position(from);
     Position q = pixel_position(to);
     if (!clip(p, q)) return;

@@ -21,7 +21,7 @@ void report_runtime_error(Services& s, const RuntimeError& error) {
         s.platform.pump_keys(s.keys);
         s.keys.clear();
         // Any key at all answers, Ctrl+Break and keys without a text included.
-        while (!s.keys.take()) idle(s);
+        wait_key_event(s);
     }
     end_program(s);
 }

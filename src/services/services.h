@@ -1,12 +1,14 @@
-// The screen and keyboard services the drill stands on.
+// The screen and keyboard services the drill stands on, with the core types
+// they are written in.
 #pragma once
 
+#include "core/cp852.h"
+#include "core/glyphs.h"
+#include "core/keyboard.h"
+#include "core/screen.h"
 #include "services/arrays.h"
 #include "services/context.h"
-#include "services/cp852.h"
 #include "services/errors.h"
-#include "services/glyphs.h"
-#include "services/keyboard.h"
 #include "services/keys.h"
 #include "services/line_input.h"
 #include "services/lines.h"
@@ -14,5 +16,4 @@
 #include "services/parse.h"
 #include "services/program.h"
 #include "services/random.h"
-#include "services/screen.h"
 #include "services/text.h"

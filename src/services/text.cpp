@@ -5,7 +5,8 @@
 #include <limits>
 
 #include "services/errors.h"
-#include "services/glyphs.h"
+#include "core/cells.h"
+#include "core/glyphs.h"
 
 namespace souradnice {
 
@@ -94,20 +95,9 @@ void put_char(Services& s, std::uint8_t b) {
     ++s.cursor.column;
 }
 
-void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color colour) {
-    check(pos.row >= 1 && pos.row <= Screen::text_rows && pos.column >= 1 &&
-              pos.column <= Screen::text_columns && colour <= 15,
-          "paint_cell");
-    const int x0 = (pos.column - 1) * Screen::cell_width;
-    const int y0 = (pos.row - 1) * Screen::cell_height;
-    const Glyph& glyph = glyph_set[b];
-    std::uint8_t* pixels = screen.pixels().data();
-    for (int i = 0; i < Screen::cell_height; ++i) {
-        std::uint8_t* line = pixels + (y0 + i) * Screen::width + x0;
-        const unsigned bits = glyph[static_cast<std::size_t>(i)];
-        for (int j = 0; j < Screen::cell_width; ++j)
-            line[j] = (bits & (0x80u >> j)) ? colour : Color{0};
-    }
+void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color color) {
+    check(on_grid(pos) && color <= 15, "paint_cell");
+    draw_glyph(screen, pos, glyph_set[b], color);
 }
 
 void ensure_fit(Services& s, int n) {

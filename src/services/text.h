@@ -21,7 +21,7 @@ void print_text(Services& s, std::string_view text, Then then = Then::stay);
 void end_line(Services& s);
 void tab_to(Services& s, std::int16_t n);
 void put_char(Services& s, std::uint8_t b);
-void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color colour);
+void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color color);
 void ensure_fit(Services& s, int n);
 
 // Row 25 as the function-key line shows it (when on) or blank (when off),

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "platform/key_script.h"
+#include "testing/key_script.h"
 #include "support/harness.h"
-#include "support/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace souradnice::testing {
 

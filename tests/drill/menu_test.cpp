@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "drill_run.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 
 namespace souradnice {
 namespace {

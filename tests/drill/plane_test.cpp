@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "drill_run.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 
 namespace souradnice {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "drill_run.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 
 namespace souradnice {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "drill_run.h"
-#include "services/cp852.h"
+#include "core/cp852.h"
 
 namespace souradnice {
 namespace {

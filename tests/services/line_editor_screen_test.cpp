@@ -9,7 +9,7 @@
 
 #include "support/harness.h"
 #include "support/keys.h"
-#include "support/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace souradnice {
 namespace {

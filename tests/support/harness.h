@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace souradnice::testing {

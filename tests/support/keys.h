@@ -1,31 +1,32 @@
 // The keys the line editor tests type by name.
 #pragma once
 
-#include "services/keyboard.h"
+#include "core/keyboard.h"
+#include "core/scan_codes.h"
 
 namespace souradnice::testing::keys {
 
 // Character keys: their codes.
-inline constexpr KeyEvent ctrl_c = KeyEvent::character(3);
-inline constexpr KeyEvent backspace = KeyEvent::character(8);
-inline constexpr KeyEvent tab = KeyEvent::character(9);
-inline constexpr KeyEvent enter = KeyEvent::character(13);
-inline constexpr KeyEvent ctrl_t = KeyEvent::character(20);
-inline constexpr KeyEvent esc = KeyEvent::character(27);
+inline constexpr KeyEvent ctrl_c = KeyEvent::character(control::ctrl_c);
+inline constexpr KeyEvent backspace = KeyEvent::character(control::backspace);
+inline constexpr KeyEvent tab = KeyEvent::character(control::tab);
+inline constexpr KeyEvent enter = KeyEvent::character(control::enter);
+inline constexpr KeyEvent ctrl_t = KeyEvent::character(control::ctrl_t);
+inline constexpr KeyEvent esc = KeyEvent::character(control::escape);
 
 // Extended keys: their scan codes.
-inline constexpr KeyEvent alt_enter = KeyEvent::extended(28);
-inline constexpr KeyEvent f1 = KeyEvent::extended(59);
-inline constexpr KeyEvent home = KeyEvent::extended(71);
-inline constexpr KeyEvent up = KeyEvent::extended(72);
-inline constexpr KeyEvent page_up = KeyEvent::extended(73);
-inline constexpr KeyEvent left = KeyEvent::extended(75);
-inline constexpr KeyEvent right = KeyEvent::extended(77);
-inline constexpr KeyEvent end = KeyEvent::extended(79);
-inline constexpr KeyEvent ins = KeyEvent::extended(82);
-inline constexpr KeyEvent del = KeyEvent::extended(83);
-inline constexpr KeyEvent ctrl_left = KeyEvent::extended(115);
-inline constexpr KeyEvent ctrl_right = KeyEvent::extended(116);
-inline constexpr KeyEvent ctrl_end = KeyEvent::extended(117);
+inline constexpr KeyEvent alt_enter = KeyEvent::extended(scan::alt_enter);
+inline constexpr KeyEvent f1 = KeyEvent::extended(scan::f1);
+inline constexpr KeyEvent home = KeyEvent::extended(scan::home);
+inline constexpr KeyEvent up = KeyEvent::extended(scan::up);
+inline constexpr KeyEvent page_up = KeyEvent::extended(scan::page_up);
+inline constexpr KeyEvent left = KeyEvent::extended(scan::left);
+inline constexpr KeyEvent right = KeyEvent::extended(scan::right);
+inline constexpr KeyEvent end = KeyEvent::extended(scan::end);
+inline constexpr KeyEvent ins = KeyEvent::extended(scan::ins);
+inline constexpr KeyEvent del = KeyEvent::extended(scan::del);
+inline constexpr KeyEvent ctrl_left = KeyEvent::extended(scan::ctrl_left);
+inline constexpr KeyEvent ctrl_right = KeyEvent::extended(scan::ctrl_right);
+inline constexpr KeyEvent ctrl_end = KeyEvent::extended(scan::ctrl_end);
 
 }  // namespace souradnice::testing::keys

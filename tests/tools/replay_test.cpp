@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/palette.h"
 #include "drill/drill.h"
-#include "platform/key_script.h"
+#include "testing/key_script.h"
 #include "support/harness.h"
 
 namespace souradnice {

@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "platform/key_script.h"
-#include "platform/script_host.h"
+#include "testing/key_script.h"
+#include "hosts/script_host.h"
 #include "png_writer.h"
-#include "services/glyphs.h"
+#include "core/glyphs.h"
 #include "services/program.h"
 
 namespace {

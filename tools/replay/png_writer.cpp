@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/palette.h"
+
 namespace souradnice {
 
 std::string write_png(const std::string& path, const Screen& screen) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "services/screen.h"
+#include "core/screen.h"
 
 namespace souradnice {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 #include "services/services.h"
 
 namespace {

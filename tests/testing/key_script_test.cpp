@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/key_script.h"
+#include "testing/key_script.h"
 
 namespace souradnice {
 namespace {

@@ -1,5 +1,6 @@
 // The Screen: a dumb 640x350 bitmap of palette indices, and the small value
-// types that name places on it. Drawing verbs live in text.h and lines.h.
+// types that name places on it. The cell walk is in cells.h, the colours in
+// palette.h; the drawing verbs live in the services (text.h, lines.h).
 #pragma once
 
 #include <array>
@@ -10,15 +11,6 @@ namespace souradnice {
 
 // An index into the fixed 16-colour palette, 0..15.
 using Color = std::uint8_t;
-
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The EGA default palette: index -> EGA value -> RGB.
-std::uint8_t ega_value(Color c);
-Rgb palette_rgb(Color c);
 
 // A text cell, both 1-based: row 1..25, column 1..80.
 struct TextPos {

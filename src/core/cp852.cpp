@@ -1,4 +1,4 @@
-#include "services/cp852.h"
+#include "core/cp852.h"
 
 #include <array>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // encoding (Debian package xfonts-terminus-dos). Do not edit by hand.
 // Terminus Font: Copyright (c) 2010-2014 Dimitar Toshkov Zhekov, SIL Open
 // Font License 1.1 (third_party/terminus/OFL.txt).
-#include "services/glyphs.h"
+#include "core/glyphs.h"
 
 namespace souradnice {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/keyboard.h"
+#include "core/keyboard.h"
 
 namespace souradnice {
 

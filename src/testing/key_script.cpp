@@ -1,11 +1,12 @@
-#include "platform/key_script.h"
+#include "testing/key_script.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "services/cp852.h"
+#include "core/cp852.h"
+#include "core/scan_codes.h"
 
 namespace souradnice {
 
@@ -21,45 +22,59 @@ struct Named {
 // Keys with a fixed name. Scan codes are those of the PC keyboard; the
 // combinations with no key text still get events so that the program can
 // drop them as a real keyboard would make it.
+using namespace scan;
+namespace ctl = control;
 constexpr std::array fixed_keys{
-    Named{"Enter", K::character(13)},       Named{"Esc", K::character(27)},
-    Named{"Backspace", K::character(8)},    Named{"Tab", K::character(9)},
-    Named{"Shift+Tab", K::extended(15)},    Named{"Up", K::extended(72)},
-    Named{"Down", K::extended(80)},         Named{"Left", K::extended(75)},
-    Named{"Right", K::extended(77)},        Named{"Home", K::extended(71)},
-    Named{"End", K::extended(79)},          Named{"PgUp", K::extended(73)},
-    Named{"PgDn", K::extended(81)},         Named{"Ins", K::extended(82)},
-    Named{"Del", K::extended(83)},          Named{"Alt+-", K::extended(130)},
-    Named{"Alt+=", K::extended(131)},       Named{"Ctrl+Left", K::extended(115)},
-    Named{"Ctrl+Right", K::extended(116)},  Named{"Ctrl+End", K::extended(117)},
-    Named{"Ctrl+PgDn", K::extended(118)},   Named{"Ctrl+Home", K::extended(119)},
-    Named{"Ctrl+PgUp", K::extended(132)},   Named{"Ctrl+Up", K::extended(141)},
-    Named{"Ctrl+Down", K::extended(145)},   Named{"Ctrl+Break", K::ctrl_break()},
-    Named{"Ctrl+2", K::extended(3)},        Named{"Ctrl+6", K::character(30)},
-    Named{"Ctrl+-", K::character(31)},      Named{"Ctrl+]", K::character(29)},
-    Named{"Ctrl+\\", K::character(28)},     Named{"Ctrl+PrtSc", K::extended(114)},
-    Named{"Alt+Enter", K::extended(28)},    Named{"Alt+Backspace", K::extended(14)},
-    Named{"Alt+Esc", K::extended(1)},       Named{"Keypad5", K::extended(76)},
+    Named{"Enter", K::character(ctl::enter)},
+    Named{"Esc", K::character(ctl::escape)},
+    Named{"Backspace", K::character(ctl::backspace)},
+    Named{"Tab", K::character(ctl::tab)},
+    Named{"Shift+Tab", K::extended(shift_tab)},
+    Named{"Up", K::extended(up)},
+    Named{"Down", K::extended(down)},
+    Named{"Left", K::extended(left)},
+    Named{"Right", K::extended(right)},
+    Named{"Home", K::extended(home)},
+    Named{"End", K::extended(end)},
+    Named{"PgUp", K::extended(page_up)},
+    Named{"PgDn", K::extended(page_down)},
+    Named{"Ins", K::extended(ins)},
+    Named{"Del", K::extended(del)},
+    Named{"Alt+-", K::extended(alt_minus)},
+    Named{"Alt+=", K::extended(alt_equals)},
+    Named{"Ctrl+Left", K::extended(ctrl_left)},
+    Named{"Ctrl+Right", K::extended(ctrl_right)},
+    Named{"Ctrl+End", K::extended(ctrl_end)},
+    Named{"Ctrl+PgDn", K::extended(ctrl_page_down)},
+    Named{"Ctrl+Home", K::extended(ctrl_home)},
+    Named{"Ctrl+PgUp", K::extended(ctrl_page_up)},
+    Named{"Ctrl+Up", K::extended(ctrl_up)},
+    Named{"Ctrl+Down", K::extended(ctrl_down)},
+    Named{"Ctrl+Break", K::ctrl_break()},
+    Named{"Ctrl+2", K::extended(ctrl_2)},
+    Named{"Ctrl+6", K::character(ctl::ctrl_6)},
+    Named{"Ctrl+-", K::character(ctl::ctrl_minus)},
+    Named{"Ctrl+]", K::character(ctl::ctrl_right_bracket)},
+    Named{"Ctrl+\\", K::character(ctl::ctrl_backslash)},
+    Named{"Ctrl+PrtSc", K::extended(ctrl_print_screen)},
+    Named{"Alt+Enter", K::extended(alt_enter)},
+    Named{"Alt+Backspace", K::extended(alt_backspace)},
+    Named{"Alt+Esc", K::extended(alt_escape)},
+    Named{"Keypad5", K::extended(keypad5)},
 };
 
-// The function keys: F1..F10 in one run of scan codes, F11 and F12 in another.
+// The function keys with each shift: the prefix and the codes of F1, F11, F12.
 struct FunctionRow {
     std::string_view prefix;
-    std::uint8_t f1;   // scan code of F1 with this prefix
-    std::uint8_t f11;  // scan code of F11; F12 follows at f11 + offset
+    std::uint8_t f1;
+    std::uint8_t f11;
     std::uint8_t f12;
 };
 constexpr std::array function_rows{
-    FunctionRow{"", 59, 133, 134},
-    FunctionRow{"Shift+", 84, 135, 136},
-    FunctionRow{"Ctrl+", 94, 137, 138},
-    FunctionRow{"Alt+", 104, 139, 140},
-};
-
-// Scan codes of the letter keys A..Z by their place on the US layout.
-constexpr std::array<std::uint8_t, 26> letter_scan{
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
+    FunctionRow{"", f1, f11, f12},
+    FunctionRow{"Shift+", shift_f1, shift_f11, shift_f12},
+    FunctionRow{"Ctrl+", ctrl_f1, ctrl_f11, ctrl_f12},
+    FunctionRow{"Alt+", alt_f1, alt_f11, alt_f12},
 };
 
 std::optional<KeyEvent> function_key(std::string_view name) {
@@ -74,9 +89,7 @@ std::optional<KeyEvent> function_key(std::string_view name) {
             if (c < '0' || c > '9') return std::nullopt;
             n = n * 10 + (c - '0');
         }
-        if (n <= 10) return K::extended(static_cast<std::uint8_t>(row.f1 + n - 1));
-        if (n == 11) return K::extended(row.f11);
-        if (n == 12) return K::extended(row.f12);
+        if (n <= 12) return K::extended(scan::function_key(n, row.f1, row.f11, row.f12));
     }
     return std::nullopt;
 }
@@ -90,13 +103,12 @@ std::optional<KeyEvent> named_key(std::string_view name) {
 
     // Ctrl+A .. Ctrl+Z, Alt+A .. Alt+Z, Alt+0 .. Alt+9.
     if (name.size() == 6 && name.starts_with("Ctrl+") && name[5] >= 'A' && name[5] <= 'Z')
-        return K::character(static_cast<std::uint8_t>(name[5] - 'A' + 1));
+        return K::character(control::ctrl_letter(name[5]));
     if (name.size() == 5 && name.starts_with("Alt+")) {
         const char c = name[4];
-        if (c >= 'A' && c <= 'Z') return K::extended(letter_scan[static_cast<std::size_t>(c - 'A')]);
-        // Alt+1 .. Alt+9 are 120..128, Alt+0 follows them.
-        if (c >= '1' && c <= '9') return K::extended(static_cast<std::uint8_t>(120 + (c - '1')));
-        if (c == '0') return K::extended(129);
+        if (c >= 'A' && c <= 'Z') return K::extended(scan::alt_letter[static_cast<std::size_t>(c - 'A')]);
+        if (c >= '1' && c <= '9') return K::extended(static_cast<std::uint8_t>(scan::alt_1 + (c - '1')));
+        if (c == '0') return K::extended(scan::alt_0);
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/screen.h"
+#include "core/palette.h"
 
 namespace souradnice {
 namespace {

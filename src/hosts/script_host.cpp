@@ -1,4 +1,4 @@
-#include "platform/script_host.h"
+#include "hosts/script_host.h"
 
 namespace souradnice {
 

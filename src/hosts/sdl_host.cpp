@@ -13,7 +13,7 @@
 // card's absence from silence (no audio device simply means no beep), or see
 // keys while the window is not focused.
 // Depends on SDL2 and the C++ standard library.
-#include "platform/sdl_host.h"
+#include "hosts/sdl_host.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -27,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "core/palette.h"
 #include "platform/keymap.h"
+#include "platform/shown_frame.h"
 
 namespace souradnice {
 namespace {
@@ -109,10 +111,6 @@ Modifiers modifiers(Uint16 mod) {
             .num_lock = (mod & KMOD_NUM) != 0};
 }
 
-std::uint32_t argb(Rgb c) {
-    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // The launcher's icon in small: two axes and a plotted point.
 void set_icon(SDL_Window* window) {
     constexpr int size = 32;
@@ -120,7 +118,7 @@ void set_icon(SDL_Window* window) {
     if (!icon) return;
     auto* pixels = static_cast<std::uint32_t*>(icon->pixels);
     const int stride = icon->pitch / 4;
-    auto dot = [&](int x, int y, Color c) { pixels[y * stride + x] = argb(palette_rgb(c)); };
+    auto dot = [&](int x, int y, Color c) { pixels[y * stride + x] = palette_argb(c); };
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) dot(x, y, 0);
     for (int i = 3; i < 29; ++i) {
@@ -145,8 +143,8 @@ struct SdlHost::State {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::array<std::uint32_t, 16> palette{};
-    Screen shown;
-    bool texture_stale = true;  // the texture does not hold `shown` yet
+    ShownFrame shown;
+    bool texture_stale = true;  // the texture does not hold the shown frame yet
     bool redraw = true;         // the window needs painting again
     bool first_frame = true;
     PressTranslator keys;
@@ -208,12 +206,13 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     if (!st.texture) throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(st.window, 320, 240);
     set_icon(st.window);
-    for (Color c = 0; c < 16; ++c) st.palette[c] = argb(palette_rgb(c));
+    for (Color c = 0; c < 16; ++c) st.palette[c] = palette_argb(c);
     // Only keys matter; the mouse must not wake the waiting program.
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                         SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
         SDL_EventState(type, SDL_IGNORE);
     SDL_StartTextInput();
+    st.shown.update(Screen{});  // black until the program paints
     st.paint();
 }
 
@@ -232,7 +231,7 @@ void SdlHost::State::paint() {
         void* pixels;
         int pitch;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            const auto source = shown.pixels();
+            const auto source = shown.shown()->pixels();
             for (int y = 0; y < Screen::height; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch);
                 for (int x = 0; x < Screen::width; ++x) row[x] = palette[source[y * Screen::width + x]];
@@ -257,10 +256,7 @@ void SdlHost::State::paint() {
 
 void SdlHost::present(const Screen& screen) {
     State& st = *state_;
-    if (!(screen == st.shown)) {
-        st.shown = screen;
-        st.texture_stale = st.redraw = true;
-    }
+    if (st.shown.update(screen)) st.texture_stale = st.redraw = true;
     if (!st.redraw) return;
     st.paint();
     // The first picture of the program itself, not the blank window before it.
