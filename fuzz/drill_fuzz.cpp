@@ -1,10 +1,10 @@
 // The whole drill over arbitrary keys. The program is started again after
 // each end until the keys are used up. Every run happens twice: once with the
-// keys arriving one by one, so that the program waits before every key, and
-// once with all of them typed ahead. Both must end the same way on the same
-// screen, and every end must be the program's own: status 0, nothing on
-// standard output (that would be a run-time error report), and after key 3 a
-// cleared screen.
+// keys arriving one by one, so that the program waits before every key and
+// the drill's model checks each step and the end, and once with all of them
+// typed ahead. Both must end the same way on the same screen, and every end
+// must be the program's own: status 0, nothing on standard output (that
+// would be a run-time error report), and after key 3 a cleared screen.
 //
 // Input: bytes 0 and 1 set the clock (the reading variant seeds from it), the
 // rest are keys: a byte 0 escapes an extended key (its scan code follows, 0
@@ -13,17 +13,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <vector>
 
-#include "drill/drill.h"
-#include "hosts/script_host.h"
 #include "screen_hash.h"
-#include "services/services.h"
+#include "testing/drill_model.h"
+#include "testing/watched_run.h"
 
 namespace {
 
 using namespace souradnice;
+using namespace souradnice::testing;
 
 void expect(bool ok, const char* what) {
     if (ok) return;
@@ -31,78 +31,49 @@ void expect(bool ok, const char* what) {
     std::abort();
 }
 
-// Rows 1..24 blank; row 25 may hold the function-key line.
-bool window_cleared(const Screen& screen) {
-    const auto pixels = screen.pixels();
-    const std::size_t window = static_cast<std::size_t>(Screen::width) * Screen::cell_height * 24;
-    for (std::size_t i = 0; i < window; ++i)
-        if (pixels[i] != 0) return false;
-    return true;
-}
-
 struct Run {
     bool ended = false;  // by the program itself; otherwise the keys ran out
-    bool cleared = false;  // rows 1..24 blank at the end
+    std::size_t taken = 0;  // keys handed over, one by one
     std::uint64_t screen = 0;
     int beeps = 0;
 };
 
-// The script host, watched: every wait must find the queue empty (a host
-// would sleep there with a key waiting) and the cursor on the grid. One by
-// one, it hands over a key per wait; otherwise all keys are typed ahead.
-class Watched final : public ScriptHost {
-public:
-    Watched(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t last, TimeOfDay clock,
-            bool one_by_one)
-        : ScriptHost({}, clock), keys_(keys), next_(first), last_(last) {
-        if (!one_by_one) {
-            add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
+// Keys first..last, one per wait (the drill's model checks every wait and
+// the end) or all typed ahead (every wait must still find the queue empty:
+// a host would sleep there with a key waiting).
+Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t last, TimeOfDay clock,
+             bool one_by_one) {
+    WatchedRun run({}, clock);
+    if (!one_by_one)
+        run.host().add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
                              keys.begin() + static_cast<std::ptrdiff_t>(last)});
-            next_ = last;
+    DrillCounts counts;
+    DrillModel model(counts);
+    std::size_t next = first;
+    std::optional<KeyEvent> given;
+    run.at_wait([&](const Services& s, ScriptHost& host) {
+        model.at_wait(s, one_by_one ? given : std::nullopt);
+        given.reset();
+        if (one_by_one && next < last) {
+            given = keys[next++];
+            host.add_keys({*given});
         }
-    }
-    void watch(const Services& s) { s_ = &s; }
-
-    void present(const Screen& screen) override {
-        ScriptHost::present(screen);
-        const TextCursor at = s_->cursor;
-        expect(at.row >= 1 && at.row <= Screen::text_rows && at.column >= 1 &&
-                   at.column <= Screen::text_columns + 1,
-               "the cursor is off the text grid");
-    }
-    void wait_event(KeyboardQueue& queue) override {
-        ScriptHost::pump_keys(queue);
-        expect(queue.empty(), "the program waits with a key in the queue");
-        if (next_ < last_) add_keys({keys_[next_++]});
-        ScriptHost::wait_event(queue);  // out of keys: KeysExhausted
-    }
-
-    const ScriptHost& inner() const { return *this; }
-    std::size_t next() const { return next_; }
-
-private:
-    const std::vector<KeyEvent>& keys_;
-    std::size_t next_;
-    std::size_t last_;
-    const Services* s_ = nullptr;
-};
-
-Run run_once(Watched& host) {
-    Services s(host);
-    host.watch(s);
-    Run run;
+    });
+    Run result;
     try {
-        expect(run_program(s, run_drill) == 0, "an end with a status other than 0");
-        run.ended = true;
-    } catch (const KeysExhausted&) {
+        const WatchedRun::Result r = run.run();
+        result.ended = r.ended;
+        expect(!r.ended || r.status == 0, "an end with a status other than 0");
+        check_run_end(run.host(), run.services(), r.ended);
+        if (r.ended && one_by_one) model.at_end(run.services(), keys[next - 1]);
+    } catch (const ModelFailure& failure) {
+        std::fprintf(stderr, "drill: %s\n", failure.what.c_str());
+        std::abort();
     }
-    const ScriptHost& script = host.inner();
-    expect(script.standard_output().empty(), "a run-time error report");
-    expect(script.display_restores() == (run.ended ? 1 : 0), "the display restored other than once at the end");
-    run.screen = screen_hash(s.screen);
-    run.cleared = window_cleared(s.screen);
-    run.beeps = script.beeps();
-    return run;
+    result.taken = next;
+    result.screen = screen_hash(run.services().screen);
+    result.beeps = run.host().beeps();
+    return result;
 }
 
 }  // namespace
@@ -120,29 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t first = 0;
     for (;;) {
-        Watched slow(keys, first, keys.size(), clock, true);
-        const Run a = run_once(slow);
-        const std::size_t taken = slow.next();
-        if (a.ended) {
-            // Only key 3 at the menu, which clears the screen first, and a
-            // break during an entry end the program.
-            const KeyEvent last = keys[taken - 1];
-            if (last == KeyEvent::character('3'))
-                expect(a.cleared, "key 3 ends the program on a screen not cleared");
-            else
-                expect(last == KeyEvent::character(3) || last == KeyEvent::ctrl_break(),
-                       "the program ends on a key that ends nothing");
-        }
+        const Run a = run_once(keys, first, keys.size(), clock, true);
 
         // The same keys, as far as that run took them, typed ahead.
-        Watched fast(keys, first, taken, clock, false);
-        const Run b = run_once(fast);
+        const Run b = run_once(keys, first, a.taken, clock, false);
         expect(b.ended == a.ended, "typed ahead, the keys end the program differently");
         expect(b.beeps == a.beeps, "typed ahead, the keys beep differently");
         expect(b.screen == a.screen, "typed ahead, the keys leave another screen");
 
-        if (!a.ended || taken == keys.size()) break;
-        first = taken;
+        if (!a.ended || a.taken == keys.size()) break;
+        first = a.taken;
     }
     return 0;
 }

@@ -51,7 +51,7 @@ struct PlaneLayout {
     float origin_x;  // pixel column of the y axis
     float origin_y;  // pixel row of the x axis
     float axis_left;  // the x axis runs to 640 - axis_left
-    float axis_top;   // the y axis runs down to 294
+    float axis_top;   // the y axis runs down to axis_bottom
     std::int16_t axis_color;
     NumberForm number_form;
     std::int16_t x_number_column;  // column of -10 on row 14
@@ -59,6 +59,14 @@ struct PlaneLayout {
     std::int16_t y_name_column;  // column of "y" on row 3
     bool program_line;  // row 3 says what the program draws
 };
+
+// Fixed for both layouts: a plane unit in pixels (three text columns along
+// x, one text row along y), the lower end of the y axis, and the half length
+// of a tick on either side of its axis.
+inline constexpr float unit_x = 24;
+inline constexpr float unit_y = 14;
+inline constexpr float axis_bottom = 294;
+inline constexpr float tick_half = 2;
 
 inline constexpr PlaneLayout plotting_layout{
     1, 320, 175, 40, 36, 12, NumberForm::print_form, 9, 38, 39, true,
@@ -88,7 +96,7 @@ enum class Seeding : std::uint8_t { none, from_clock };
 struct CoordinatePlane {
     static void open_screen(Services& s, DrillState& state, const PlaneLayout& layout,
                             Seeding seeding = Seeding::none);
-    static void draw(Services& s, DrillState& state, const PlaneLayout& layout);
+    static void draw(Services& s, const PlaneLayout& layout);
     static PixelPoint to_pixel(const PlaneLayout& layout, PlanePoint point);
     static TextPos anchor_cell(PlanePoint point);
 };

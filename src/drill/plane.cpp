@@ -1,4 +1,5 @@
 #include "drill/drill.h"
+#include "drill/rows.h"
 #include "core/cp852.h"
 #include "services/lines.h"
 #include "services/numbers.h"
@@ -30,24 +31,25 @@ void CoordinatePlane::open_screen(Services& s, DrillState& state, const PlaneLay
     state.title_column = layout.title_column;
     if (seeding == Seeding::from_clock) seed_random(s, static_cast<double>(timer_seconds(s)));
 
-    tab_to(s, round_int(state.title_column));
-    print_text(s, cp852("* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *"), Then::end_line);
-    tab_to(s, round_int(state.title_column));
-    print_text(s, "*****************************************", Then::end_line);
+    print_row(s, round_int(state.title_column), title_text);
+    print_row(s, round_int(state.title_column), asterisk_row);
     if (layout.program_line) {
         set_color(s, 7);
-        tab_to(s, round_int(state.title_column + 3));
-        print_text(s, cp852("Program vykreslí polohu bodů [x,y]"), Then::end_line);
+        print_row(s, round_int(state.title_column + 3), "Program vykreslí polohu bodů [x,y]");
     }
 }
 
-void CoordinatePlane::draw(Services& s, DrillState&, const PlaneLayout& layout) {
+void CoordinatePlane::draw(Services& s, const PlaneLayout& layout) {
+    const float right = Screen::width;
+    const float oy = layout.origin_y;
     set_color(s, 12);
-    draw_line(s, {layout.axis_left, 175}, {640 - layout.axis_left, 175}, layout.axis_color);
-    draw_line(s, {layout.origin_x, layout.axis_top}, {layout.origin_x, 294}, layout.axis_color);
+    draw_line(s, {layout.axis_left, oy}, {right - layout.axis_left, oy}, layout.axis_color);
+    draw_line(s, {layout.origin_x, layout.axis_top}, {layout.origin_x, axis_bottom}, layout.axis_color);
 
-    for (float t = layout.origin_x - 264; t <= layout.origin_x + 264; t += 24)
-        draw_line(s, {t, 173}, {t, 177}, -1);
+    // Every counter of the drill is a single, as its sums and comparisons
+    // are; all of them stay whole numbers here, so no step ever rounds.
+    for (float t = layout.origin_x - 11 * unit_x; t <= layout.origin_x + 11 * unit_x; t += unit_x)
+        draw_line(s, {t, oy - tick_half}, {t, oy + tick_half}, -1);
 
     for (float v = -10; v <= 10; v += 2) {
         locate(s, 14, round_int(layout.x_number_column + 3 * (v + 10)));
@@ -56,8 +58,8 @@ void CoordinatePlane::draw(Services& s, DrillState&, const PlaneLayout& layout) 
     locate(s, 14, 75);
     print_text(s, "x", Then::end_line);
 
-    for (float t = 63; t <= 287; t += 14)
-        draw_line(s, {layout.origin_x - 2, t}, {layout.origin_x + 2, t}, -1);
+    for (float t = oy - 8 * unit_y; t <= oy + 8 * unit_y; t += unit_y)
+        draw_line(s, {layout.origin_x - tick_half, t}, {layout.origin_x + tick_half, t}, -1);
 
     for (float v = 8; v >= -8; v += -2) {
         locate(s, round_int(13 - v), layout.y_number_column);
@@ -68,7 +70,7 @@ void CoordinatePlane::draw(Services& s, DrillState&, const PlaneLayout& layout) 
 }
 
 PixelPoint CoordinatePlane::to_pixel(const PlaneLayout& layout, PlanePoint point) {
-    return {24 * point.x + layout.origin_x, -14 * point.y + layout.origin_y};
+    return {unit_x * point.x + layout.origin_x, -unit_y * point.y + layout.origin_y};
 }
 
 TextPos CoordinatePlane::anchor_cell(PlanePoint point) {

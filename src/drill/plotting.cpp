@@ -1,6 +1,7 @@
 #include <string>
 
 #include "drill/drill.h"
+#include "drill/rows.h"
 #include "core/cp852.h"
 #include "services/line_input.h"
 #include "services/numbers.h"
@@ -8,21 +9,9 @@
 
 namespace souradnice {
 
-namespace {
-
-// "[ 3;-5]": both coordinates in their string form.
-std::string coordinates_label(float x, float y) {
-    std::string label = concat("[", number_to_text(x));
-    label = concat(label, ";");
-    label = concat(label, number_to_text(y));
-    return concat(label, "]");
-}
-
-}  // namespace
-
 void PlottingVariant::run(Services& s, DrillState& state) {
     CoordinatePlane::open_screen(s, state, plotting_layout);
-    CoordinatePlane::draw(s, state, plotting_layout);
+    CoordinatePlane::draw(s, plotting_layout);
 
     for (;;) {
         // Ask x until it lies on the plane; a refusal blanks both prompt rows.

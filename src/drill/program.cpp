@@ -1,6 +1,7 @@
 #include <string>
 
 #include "drill/drill.h"
+#include "drill/rows.h"
 #include "core/cp852.h"
 #include "services/keys.h"
 #include "services/program.h"
@@ -9,23 +10,11 @@
 
 namespace souradnice {
 
-namespace {
-
-// One menu row: to the column, then the text and the end of the line.
-void print_row(Services& s, std::int16_t column, std::string_view utf8) {
-    tab_to(s, column);
-    print_text(s, cp852(utf8), Then::end_line);
-}
-
-const std::string_view asterisks = "*****************************************";
-
-}  // namespace
-
 void MainMenu::show(Services& s, DrillState& state) {
     const std::int16_t title = round_int(state.title_column);
-    print_row(s, title, asterisks);
-    print_row(s, title, "* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *");
-    print_row(s, title, asterisks);
+    print_row(s, title, asterisk_row);
+    print_row(s, title, title_text);
+    print_row(s, title, asterisk_row);
     end_line(s);
     set_color(s, 2);
     print_row(s, 0, "Tento program procvičuje zobrazování bodů v pravoúhlé soustavě souřadnic.");

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "drill/drill.h"
+#include "drill/rows.h"
 #include "core/cp852.h"
 #include "services/keys.h"
 #include "services/numbers.h"
@@ -12,7 +13,7 @@ namespace souradnice {
 void ReadingVariant::run(Services& s, DrillState& state) {
     for (;;) {
         CoordinatePlane::open_screen(s, state, reading_layout, Seeding::from_clock);
-        CoordinatePlane::draw(s, state, reading_layout);
+        CoordinatePlane::draw(s, reading_layout);
         clear_prompt_line(s, 22, 78);
         clear_prompt_line(s, 23, 78);
 
@@ -21,6 +22,8 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         create_array(state.points_x, 0, round_int(state.point_count));
         create_array(state.points_y, 0, round_int(state.point_count));
 
+        // The counter is a single like every number of the drill; it stays a
+        // whole number, and round_int turns it into the index.
         for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
             const std::int16_t i = round_int(state.point_index);
             // Two draws per point, x first; the products are exact in double.
@@ -48,11 +51,10 @@ void ReadingVariant::run(Services& s, DrillState& state) {
             const std::int16_t i = round_int(state.point_index);
             set_color(s, 2);
             locate(s, round_int(state.point_index + 1), 1);
-            std::string line = concat(substring(state.letters, i, 1), "[");
-            line = concat(line, number_to_text((*state.points_x)[i]));
-            line = concat(line, ";");
-            line = concat(line, number_to_text((*state.points_y)[i]));
-            print_text(s, concat(line, "]"), Then::end_line);
+            print_text(s,
+                       concat(substring(state.letters, i, 1),
+                              coordinates_label((*state.points_x)[i], (*state.points_y)[i])),
+                       Then::end_line);
         }
 
         // The reset comes first whatever the answer, so the next pass can

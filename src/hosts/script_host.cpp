@@ -18,6 +18,7 @@ void ScriptHost::pump_keys(KeyboardQueue& queue) {
 
 void ScriptHost::wait_event(KeyboardQueue& queue) {
     ++waits_;
+    if (wait_hook_) wait_hook_();
     if (delivery_ == Delivery::one_per_wait && next_ < pending_.size()) queue.push(pending_[next_++]);
     pump_keys(queue);
     if (queue.empty()) throw KeysExhausted{};

@@ -2,10 +2,11 @@
 // It cannot show anything or make a sound; it counts instead. When the
 // program waits for a key and the list is used up, the run stops by throwing
 // KeysExhausted, with the Screen left exactly as it was at that moment.
-// Test tools that watch every wait derive from it and call its methods on.
+// Test tools that watch every wait give it a hook (testing/watched_run.h).
 // Depends on nothing but the standard library.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void set_clock(TimeOfDay clock) { clock_ = clock; }
     void set_console(bool attached) { console_ = attached; }
     void set_delivery(Delivery delivery) { delivery_ = delivery; }
+    // Called at every wait before a key is delivered: the place to look at
+    // the program and to add the next key.
+    void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 
     void present(const Screen& screen) override;
     void pump_keys(KeyboardQueue& queue) override;
@@ -50,6 +54,7 @@ public:
     std::size_t keys_left() const { return pending_.size() - next_; }
 
 private:
+    std::function<void()> wait_hook_;
     std::vector<KeyEvent> pending_;
     std::size_t next_ = 0;
     TimeOfDay clock_;

@@ -133,11 +133,8 @@ std::string number_to_text(float value) {
 }
 
 void print_number(Services& s, float value) {
-    const std::string form = number_to_text(value) + " ";
-    // The whole form goes on one row: end the line first if it would straddle.
-    ensure_fit(s, static_cast<int>(form.size()));
-    for (unsigned char b : form) put_char(s, b);
-    end_line(s);
+    // print_text keeps the whole form on one row, as a number must be.
+    print_text(s, number_to_text(value) + " ", Then::end_line);
 }
 
 std::string concat(std::string_view a, std::string_view b) {

@@ -19,7 +19,7 @@ struct MarkedPlane {
                 std::int16_t shift) {
         h.in_graphics_mode();
         CoordinatePlane::open_screen(h.s, state, layout);
-        CoordinatePlane::draw(h.s, state, layout);
+        CoordinatePlane::draw(h.s, layout);
         state.point_x = x;
         state.point_y = y;
         PointMarker::draw(h.s, state, layout, label, shift);

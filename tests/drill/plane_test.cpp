@@ -21,7 +21,7 @@ struct PlaneScreen {
     explicit PlaneScreen(const PlaneLayout& layout) {
         h.in_graphics_mode();
         CoordinatePlane::open_screen(h.s, state, layout);
-        CoordinatePlane::draw(h.s, state, layout);
+        CoordinatePlane::draw(h.s, layout);
     }
     Color at(int x, int y) const { return h.s.screen.pixel(x, y); }
 };

@@ -26,7 +26,7 @@ TEST(PlaneText, EachTextInItsColour) {
         h.in_graphics_mode();
         DrillState state;
         CoordinatePlane::open_screen(h.s, state, *c.layout);
-        CoordinatePlane::draw(h.s, state, *c.layout);
+        CoordinatePlane::draw(h.s, *c.layout);
         const Screen& screen = h.s.screen;
         for (int row : {1, 2})
             EXPECT_EQ(glyph_colours(screen, row, c.title_column, 41), std::set<Color>{14})

@@ -1,0 +1,21 @@
+#include "drill/rows.h"
+
+#include "core/cp852.h"
+#include "services/numbers.h"
+#include "services/text.h"
+
+namespace souradnice {
+
+void print_row(Services& s, std::int16_t column, std::string_view utf8) {
+    tab_to(s, column);
+    print_text(s, cp852(utf8), Then::end_line);
+}
+
+std::string coordinates_label(float x, float y) {
+    std::string label = concat("[", number_to_text(x));
+    label = concat(label, ";");
+    label = concat(label, number_to_text(y));
+    return concat(label, "]");
+}
+
+}  // namespace souradnice

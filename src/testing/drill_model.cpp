@@ -1,0 +1,188 @@
+#include "testing/drill_model.h"
+
+#include "core/scan_codes.h"
+#include "services/keys.h"
+#include "testing/screen_text.h"
+
+namespace souradnice::testing {
+namespace {
+
+void expect(bool ok, const std::string& what) {
+    if (!ok) throw ModelFailure{what};
+}
+
+constexpr KeyEvent enter = KeyEvent::character(control::enter);
+constexpr KeyEvent ctrl_c = KeyEvent::character(control::ctrl_c);
+
+bool is_char(KeyEvent k, char a) { return k == KeyEvent::character(static_cast<std::uint8_t>(a)); }
+bool yes(KeyEvent k) { return is_char(k, 'A') || is_char(k, 'a'); }
+bool no(KeyEvent k) { return is_char(k, 'N') || is_char(k, 'n'); }
+
+bool cell_is(const Screen& screen, int row, int column, char b, Color c) {
+    return text_is(screen, row, column, std::string_view(&b, 1), c);
+}
+
+}  // namespace
+
+const char* name(Place p) {
+    switch (p) {
+        case Place::start: return "start";
+        case Place::menu: return "menu";
+        case Place::entry: return "entry";
+        case Place::next_point: return "next-point question";
+        case Place::menu_question: return "menu question";
+        case Place::reading_wait: return "reading wait";
+        case Place::repeat: return "repeat question";
+    }
+    return "?";
+}
+
+Place place_of(const Screen& screen, TextCursor at) {
+    if (at == TextCursor{17, 1} && text_is(screen, 16, 6, "3.", 3)) return Place::menu;
+    if (at == TextCursor{24, 1}) {
+        if (text_is(screen, 23, 1, "ZAD", 2)) return Place::next_point;
+        if (text_is(screen, 23, 1, "ZAP", 2)) return Place::reading_wait;
+        if (cell_is(screen, 23, 1, 'N', 2)) return Place::menu_question;
+        if (cell_is(screen, 23, 1, 'U', 13)) return Place::repeat;
+    }
+    return Place::entry;
+}
+
+bool window_cleared(const Screen& screen) {
+    const auto pixels = screen.pixels();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Screen::width) * Screen::cell_height * 24; ++i)
+        if (pixels[i] != 0) return false;
+    return true;
+}
+
+void DrillModel::at_wait(const Services& s, std::optional<KeyEvent> last) {
+    // The key given last is taken: a wait comes only once the queue is empty.
+    expect(s.keys.empty(), std::string("waits at the ") + name(here_) + " with a key in the queue");
+    const TextCursor at = s.cursor;
+    expect(at.row >= 1 && at.row <= 25 && at.column >= 1 && at.column <= 80,
+           "waits with the cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.column));
+    const Place now = place_of(s.screen, at);
+    if (last) follow(s, now, *last);
+    here_ = now;
+}
+
+void DrillModel::at_end(const Services& s, KeyEvent last) {
+    if (here_ == Place::menu && is_char(last, '3')) {
+        ++counts_.ends_key_3;
+        expect(window_cleared(s.screen), "key 3 ends the program on a screen not cleared");
+    } else if (here_ == Place::entry && last == ctrl_c) {
+        ++counts_.ends_ctrl_c;
+    } else if (here_ == Place::entry && last == KeyEvent::ctrl_break()) {
+        ++counts_.ends_ctrl_break;
+    } else {
+        throw ModelFailure{std::string("the program ended at the ") + name(here_) + " on key " +
+                           std::to_string(last.code)};
+    }
+}
+
+void DrillModel::wrong(Place now, KeyEvent last) const {
+    throw ModelFailure{std::string("from the ") + name(here_) + ", key " + std::to_string(last.code) +
+                       (last.kind == KeyEvent::Kind::extended ? " (extended)" : "") + " led to the " +
+                       name(now)};
+}
+
+// Whether the key given last may lead from here_ to now; counts what it did.
+void DrillModel::follow(const Services& s, Place now, KeyEvent last) {
+    const TextCursor at = s.cursor;
+    switch (here_) {
+        case Place::start:
+            if (now != Place::menu) wrong(now, last);
+            break;
+        case Place::menu:
+            if (is_char(last, '1') && now == Place::entry && at == TextCursor{22, 27}) {
+                ++counts_.plotting_choices;
+                x_next_ = true;
+            } else if (is_char(last, '2') && now == Place::reading_wait) {
+                ++counts_.reading_choices;
+                ++counts_.reading_passes;
+            } else if (now != Place::menu || is_char(last, '1') || is_char(last, '2')) {
+                wrong(now, last);
+            }
+            break;
+        case Place::entry:
+            if (last != enter) {
+                if (now != Place::entry) wrong(now, last);
+                if (is_char(last, control::ctrl_t)) ++counts_.function_key_line;
+                break;
+            }
+            entry_ended(s, now, last);
+            break;
+        case Place::next_point:
+            if (yes(last) && now == Place::entry && at == TextCursor{22, 27}) {
+                x_next_ = true;
+            } else if (no(last) && now == Place::menu_question) {
+            } else if (now == Place::next_point && !yes(last) && !no(last)) {
+                ++counts_.ignored_at_questions;
+            } else {
+                wrong(now, last);
+            }
+            break;
+        case Place::menu_question:
+            if (yes(last) && now == Place::menu) {
+                ++counts_.menu_returns;
+            } else if (no(last) && now == Place::next_point) {
+            } else if (now == Place::menu_question && !yes(last) && !no(last)) {
+                ++counts_.ignored_at_questions;
+            } else {
+                wrong(now, last);
+            }
+            break;
+        case Place::reading_wait:
+            // Any key with a key text; the keys without one are dropped.
+            if (now != (key_text(last) ? Place::repeat : Place::reading_wait)) wrong(now, last);
+            break;
+        case Place::repeat:
+            if (yes(last) && now == Place::reading_wait) {
+                ++counts_.reading_passes;
+            } else if (no(last) && now == Place::menu) {
+                ++counts_.menu_returns;
+            } else if (now == Place::repeat && !yes(last) && !no(last)) {
+                ++counts_.ignored_at_questions;
+            } else {
+                wrong(now, last);
+            }
+            break;
+    }
+}
+
+// Enter in an entry: a refusal asks again below, a coordinate out of its
+// range is asked again on row 22, an x leads to y, a y to a drawn point.
+void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
+    const Screen& screen = s.screen;
+    const TextCursor at = s.cursor;
+    const Color c = s.foreground;
+    if (now == Place::next_point) {
+        if (x_next_) wrong(now, last);
+        ++counts_.points_plotted;
+    } else if (now != Place::entry) {
+        wrong(now, last);
+    } else if (at.column == 3 && at.row >= 3 && text_is(screen, at.row - 1, 1, "Redo from start", c)) {
+        if (text_is(screen, at.row - 2, 1, "Overflow", c))
+            ++counts_.redo_overflow;
+        else if (text_is(screen, at.row - 2, 1, "Type mismatch", c))
+            ++counts_.redo_type_mismatch;
+        else
+            ++counts_.redo_invalid;
+    } else if (x_next_ && at == TextCursor{22, 27}) {
+        ++counts_.x_out_of_range;
+    } else if (x_next_ && at == TextCursor{22, 66}) {
+        x_next_ = false;
+    } else if (!x_next_ && at == TextCursor{22, 66}) {
+        ++counts_.y_out_of_range;
+    } else {
+        wrong(now, last);
+    }
+}
+
+void check_run_end(const ScriptHost& host, const Services& s, bool ended) {
+    expect(host.standard_output().empty(), "a run-time error report: " + host.standard_output());
+    expect(host.display_restores() == (ended ? 1 : 0), "the display restored other than once at the end");
+    expect(s.keys.empty(), "keys left in the queue at the end");
+}
+
+}  // namespace souradnice::testing

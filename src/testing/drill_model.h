@@ -1,0 +1,87 @@
+// A model of the drill seen from outside: where it waits, read off the
+// screen, and where each key may lead from there. The storm tool, the drill's
+// fuzz target and tests check every wait and every end of a run against it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/keyboard.h"
+#include "hosts/script_host.h"
+#include "services/context.h"
+
+namespace souradnice::testing {
+
+// A check of the model that did not hold; what says which.
+struct ModelFailure {
+    std::string what;
+};
+
+// Where the program waits, read off the screen.
+enum class Place {
+    start,          // not yet waited in this run
+    menu,           // wait_choice for 1, 2, 3
+    entry,          // the line editor
+    next_point,     // "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"
+    menu_question,  // "NÁVRAT DO MENU? A/N"
+    reading_wait,   // the request to press any key
+    repeat,         // "URČOVAT SOUŘADNICE ZNOVU ? A/N"
+};
+
+const char* name(Place p);
+Place place_of(const Screen& screen, TextCursor at);
+
+// Rows 1..24 blank; row 25 may hold the function-key line.
+bool window_cleared(const Screen& screen);
+
+// What the keys did, over any number of runs.
+struct DrillCounts {
+    std::uint64_t ends_key_3 = 0;
+    std::uint64_t ends_ctrl_c = 0;
+    std::uint64_t ends_ctrl_break = 0;
+    std::uint64_t plotting_choices = 0;
+    std::uint64_t reading_choices = 0;
+    std::uint64_t menu_returns = 0;
+    std::uint64_t points_plotted = 0;
+    std::uint64_t reading_passes = 0;
+    std::uint64_t redo_invalid = 0;
+    std::uint64_t redo_overflow = 0;
+    std::uint64_t redo_type_mismatch = 0;
+    std::uint64_t x_out_of_range = 0;
+    std::uint64_t y_out_of_range = 0;
+    std::uint64_t ignored_at_questions = 0;
+    std::uint64_t function_key_line = 0;
+};
+
+// One run of the drill with keys one per wait.
+class DrillModel {
+public:
+    explicit DrillModel(DrillCounts& counts) : counts_(counts) {}
+
+    // At a wait, once the key given last (none before the first) has been
+    // taken: the queue is empty, the cursor on the grid, and that key led to
+    // a place it may lead to. Throws ModelFailure.
+    void at_wait(const Services& s, std::optional<KeyEvent> last);
+
+    // The program ended on the key given last: an end that key may make
+    // where the program was. Throws ModelFailure.
+    void at_end(const Services& s, KeyEvent last);
+
+    Place here() const { return here_; }
+
+private:
+    [[noreturn]] void wrong(Place now, KeyEvent last) const;
+    void follow(const Services& s, Place now, KeyEvent last);
+    void entry_ended(const Services& s, Place now, KeyEvent last);
+
+    DrillCounts& counts_;
+    Place here_ = Place::start;
+    bool x_next_ = false;  // the entry being typed is an x
+};
+
+// After a run of the drill, ended or out of keys: no run-time error report,
+// the display put back once if and only if it ended, no key left queued.
+void check_run_end(const ScriptHost& host, const Services& s, bool ended);
+
+}  // namespace souradnice::testing

@@ -1,0 +1,42 @@
+// A program on the script host, watched at every wait: the hook sees the
+// services as they stand at that moment (the Screen, the cursor, the queue),
+// which a host never sees, and may hand over the next key.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "hosts/script_host.h"
+#include "services/context.h"
+
+namespace souradnice::testing {
+
+class WatchedRun {
+public:
+    using Hook = std::function<void(const Services& s, ScriptHost& host)>;
+
+    explicit WatchedRun(std::vector<KeyEvent> keys = {}, TimeOfDay clock = {12, 0, 0, 0});
+    WatchedRun(const WatchedRun&) = delete;
+    WatchedRun& operator=(const WatchedRun&) = delete;
+
+    void at_wait(Hook hook) { hook_ = std::move(hook); }
+
+    // Runs body (the whole drill unless told otherwise) until its end or
+    // until the program waits with no key left.
+    struct Result {
+        bool ended = false;  // by the program itself
+        int status = 0;
+    };
+    Result run();
+    Result run(const std::function<void(Services&)>& body);
+
+    ScriptHost& host() { return host_; }
+    const Services& services() const { return services_; }
+
+private:
+    ScriptHost host_;
+    Services services_{host_};
+    Hook hook_;
+};
+
+}  // namespace souradnice::testing
