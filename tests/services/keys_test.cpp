@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan_codes.h"
 #include "support/harness.h"
 
 namespace souradnice {
@@ -165,6 +166,41 @@ TEST(RunProgram, WithAConsoleTypedAheadKeysDoNotAnswerTheReport) {
     EXPECT_THROW(run_program(h.s, [](Services& s) { set_color(s, 16); }), KeysExhausted);
     EXPECT_EQ(h.host.standard_output(),
               "\nIllegal function call in set_color\nHit any key to return to system");
+}
+
+// Every wait for a key goes through these two; a host sleeps only while the
+// queue is empty, whatever the key just dropped was.
+TEST(WaitKey, TakesTheKeyBehindADroppedOneWithoutSleeping) {
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> keys;
+    } cases[] = {
+        {"extended key without a key text", {KeyEvent::extended(scan::alt_keypad_minus), KeyEvent::character('x')}},
+        {"Ctrl+Break", {KeyEvent::ctrl_break(), KeyEvent::character('x')}},
+        {"byte 253", {KeyEvent::character(253), KeyEvent::character('x')}},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.type(c.keys);
+        EXPECT_EQ(wait_key_text(h.s), "x") << c.name;
+        EXPECT_EQ(h.host.waits(), 0) << c.name;
+    }
+}
+
+TEST(WaitKey, SleepsInTheHostOnlyWhenNothingIsQueued) {
+    Harness h;
+    h.host.set_delivery(ScriptHost::Delivery::one_per_wait);
+    h.type({KeyEvent::extended(scan::alt_keypad_minus), KeyEvent::character('y')});
+    EXPECT_EQ(wait_key_text(h.s), "y");
+    EXPECT_EQ(h.host.waits(), 2);  // one key per wait: each came only after a sleep
+
+    // Any key at all answers wait_key_event, and the mark is put on around each sleep only.
+    h.type({KeyEvent::ctrl_break()});
+    int marks = 0;
+    EXPECT_EQ(wait_key_event(h.s, [&](bool asleep) { marks += asleep ? 1 : -1; }), KeyEvent::ctrl_break());
+    EXPECT_EQ(marks, 0);
+    EXPECT_EQ(h.host.waits(), 3);
+    EXPECT_THROW(wait_key_text(h.s), KeysExhausted);
 }
 
 }  // namespace

@@ -242,6 +242,21 @@ test('a run-time error writes its report, ends the run and shows the report', as
   await page.close();
 });
 
+test('a key behind one without a key text is taken without waiting for another', async () => {
+  // Both presses arrive before the run looks: the first (Alt with the keypad's
+  // minus) has no key text and is dropped, the second answers the wait.
+  const page = await open('site-selftest/', '?fault');
+  await page.evaluate(() => {
+    const press = (code, key, altKey) =>
+      window.dispatchEvent(new KeyboardEvent('keydown', { code, key, altKey, bubbles: true, cancelable: true }));
+    press('NumpadSubtract', '-', true);
+    press('KeyX', 'x', false);
+  });
+  await page.waitForFunction(() => !window.souradnice.running, null, { timeout: 5000 });
+  assert.match(await page.evaluate(() => window.souradnice.stdout), /^\nOverflow in /);
+  await page.close();
+});
+
 test('only the program\'s own keys are kept from the browser', async () => {
   const page = await open('site/');
   await page.evaluate(() => {
