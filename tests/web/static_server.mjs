@@ -43,16 +43,20 @@ export async function serve(root) {
 
 // Chromium as found on PATH, started the way this machine allows: no
 // network, no GPU, no background services.
-export async function launchChromium(extraArgs = []) {
-  const { chromium } = await import('playwright-core');
+export async function chromiumOptions(extraArgs = []) {
   const { execFileSync } = await import('node:child_process');
   const executablePath = process.env.CHROMIUM ||
       execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
           .toString().trim();
-  return chromium.launch({
+  return {
     executablePath,
     headless: true,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run', ...extraArgs],
-  });
+  };
+}
+
+export async function launchChromium(extraArgs = []) {
+  const { chromium } = await import('playwright-core');
+  return chromium.launch(await chromiumOptions(extraArgs));
 }
