@@ -1,5 +1,6 @@
 # Makes the one-file page: index.html with each of its scripts written into
-# it, and without what only a served site has (the app manifest, the icons).
+# it, and without what only a served site has (the app manifest, the icons,
+# the early fetch of the module).
 #
 #   cmake -DPAGE=index.html -DSCRIPTS="a.js|b.js" -DOUT=souradnice.html -P inline-page.cmake
 #
@@ -24,7 +25,8 @@ foreach(script IN LISTS scripts)
     string(REPLACE "</script" "<\\/script" code "${code}")
     string(REPLACE "${tag}" "<script>\n${code}\n</script>" html "${html}")
 endforeach()
-string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon)\"[^>]*>\n" "" html "${html}")
+string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon|preload)\"[^>]*>\n" "" html "${html}")
+string(REPLACE "<!-- Fetched at once, not only once the module's script has run. -->\n" "" html "${html}")
 # Tells the page's script that it has no files of its own to keep offline.
 string(REPLACE "<html lang=\"cs\">" "<html lang=\"cs\" data-single-file>" html "${html}")
 file(WRITE "${OUT}" "${html}")
