@@ -157,6 +157,7 @@ test('touch: a plotting session and a reading pass by taps alone, as the replay'
     script += keys;
     assertSameScreen(await canvasIndices(page), replay(time, script), what);
   }
+  assert.equal(await page.evaluate(() => visualViewport.scale), 1, 'no tap zoomed in');
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -323,6 +324,15 @@ test('Chromium finds the served page installable, from its manifest', async () =
       assert.equal(size, icon.sizes, icon.src);
     }
     assert.deepEqual([...new Set(data.icons.map(i => i.purpose))].sort(), ['any', 'maskable']);
+    // The installed app starts offline too: the worker keeps these files.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await context.setOffline(true);
+    const kept = await page.evaluate(async files => {
+      const found = [];
+      for (const file of files) if ((await fetch(file)).ok) found.push(file);
+      return found;
+    }, ['manifest.webmanifest', ...data.icons.map(i => i.src)]);
+    assert.deepEqual(kept, ['manifest.webmanifest', ...data.icons.map(i => i.src)]);
   } finally {
     await context.close();
   }
