@@ -1,6 +1,7 @@
-// The page around the drill: canvas, keys, sound, clock and the end of a run.
-// The drill itself runs in the WebAssembly module (souradnice.js); this file
-// is the host's browser half and keeps no program state of its own.
+// The page around the drill: canvas, keys (the keyboard's and its own on-screen
+// ones), help, full screen, sound, clock and the end of a run. The drill itself
+// runs in the WebAssembly module (souradnice.js); this file is the host's
+// browser half and keeps no program state of its own.
 'use strict';
 
 (() => {
