@@ -11,6 +11,7 @@
   const ended = document.getElementById('ended');
   const endedTitle = document.getElementById('ended-title');
   const endedReport = document.getElementById('ended-report');
+  const endedHint = document.getElementById('ended-hint');
   const restart = document.getElementById('restart');
   const side = document.getElementById('side');
   const keysToggle = document.getElementById('keys-toggle');
@@ -150,6 +151,8 @@
     keys.length = 0;
     endedTitle.textContent = error ? 'Program skončil chybou.' : 'Program skončil.';
     endedReport.textContent = (state.stdout + (error ? '\n' + error : '')).trim();
+    // Opened from disk, the served page cannot fetch its module: say which file can.
+    endedHint.hidden = !(error && location.protocol === 'file:');
     ended.classList.add('shown');
     restart.focus();
   }

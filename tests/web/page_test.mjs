@@ -164,7 +164,9 @@ test('touch: a plotting session and a reading pass by taps alone, as the replay'
 
 test('touch: Backspace held repeats like a key, and stops when let go', async () => {
   const page = await open(server.url, { viewport: tablets[1][1], hasTouch: true, isMobile: true });
-  const entry = '1' + '123456789012';
+  // Long enough that the hold never reaches its start, however slow the machine.
+  const digits = '1234567890'.repeat(3);
+  const entry = '1' + digits;
   await tap(page, entry);
   const { x, y, width, height } =
       await page.locator('#keys [data-code="Backspace"]').boundingBox();
@@ -177,11 +179,11 @@ test('touch: Backspace held repeats like a key, and stops when let go', async ()
   await page.waitForFunction(() => window.souradnice.waiting);
   const canvas = await canvasIndices(page);
   let taken = 0;
-  for (let n = 1; n <= 12 && !taken; n++) {
+  for (let n = 1; n < digits.length && !taken; n++) {
     if (canvas.equals(replay('12:00:00.00', entry + '{Backspace}'.repeat(n)))) taken = n;
   }
   // One at once, then after half a second one every 50 ms.
-  assert.ok(taken >= 3 && taken < 12, `the entry after holding Backspace: ${taken} taken`);
+  assert.ok(taken >= 3, `the entry after holding Backspace: ${taken} taken (0: none of 1 to 29)`);
   assert.equal(await page.locator('#keys .down').count(), 0, 'no key shown pressed');
   await page.waitForTimeout(200);
   assert.ok((await canvasIndices(page)).equals(canvas), 'nothing more once let go');
@@ -292,6 +294,28 @@ test('the one-file page runs from file:// with no network at all', async () => {
   assert.deepEqual(errors, []);
   assert.deepEqual(complaints, []);
   await context.close();
+});
+
+test('the served page opened from disk says which file to open instead', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(resolve(args.web, 'site', 'index.html')).href);
+  await page.waitForFunction(() => document.getElementById('ended').classList.contains('shown'));
+  assert.equal(await visible(page, '#ended-hint'), true);
+  assert.match(await page.locator('#ended-hint').textContent(), /souradnice\.html/);
+  await context.close();
+});
+
+test('the full-screen control switches full screen on and off', async () => {
+  const page = await open(server.url, { viewport: tablets[0][1], hasTouch: true, isMobile: true });
+  // The control shows the state once the browser has changed it.
+  const switched = on => page.waitForFunction(on => (document.fullscreenElement !== null) === on &&
+      document.getElementById('fullscreen').getAttribute('aria-pressed') === String(on), on);
+  await page.tap('#fullscreen');
+  await switched(true);
+  await page.tap('#fullscreen');
+  await switched(false);
+  await page.context().close();
 });
 
 test('Chromium finds the served page installable, from its manifest', async () => {
