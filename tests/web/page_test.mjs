@@ -337,15 +337,24 @@ test('Chromium finds the served page installable, from its manifest', async () =
     assert.equal(data.lang, 'cs');
     assert.equal(data.name, 'Souřadnice');
     assert.ok(['fullscreen', 'standalone'].includes(data.display));
-    // Every icon it names is served, a PNG of the size it gives.
+    // Every icon it names is served, an image of the size it gives; a
+    // maskable one fills its whole square (a launcher cuts its own shape).
     for (const icon of data.icons) {
-      const size = await page.evaluate(async src => {
+      const { size, transparent } = await page.evaluate(async src => {
         const image = new Image();
         image.src = src;
         await image.decode();
-        return `${image.naturalWidth}x${image.naturalHeight}`;
+        const canvas = new OffscreenCanvas(image.naturalWidth, image.naturalHeight);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+        let transparent = 0;
+        for (let i = 3; i < data.length; i += 4) if (data[i] < 255) transparent++;
+        return { size: `${image.naturalWidth}x${image.naturalHeight}`, transparent };
       }, icon.src);
       assert.equal(size, icon.sizes, icon.src);
+      if (icon.purpose === 'maskable') assert.equal(transparent, 0, `${icon.src}: see-through pixels`);
+      else assert.ok(transparent > 0, `${icon.src}: the desktop icon's rounded corners`);
     }
     assert.deepEqual([...new Set(data.icons.map(i => i.purpose))].sort(), ['any', 'maskable']);
     // The installed app starts offline too: the worker keeps these files.
