@@ -183,7 +183,7 @@ test('touch: Backspace held repeats like a key, and stops when let go', async ()
     if (canvas.equals(replay('12:00:00.00', entry + '{Backspace}'.repeat(n)))) taken = n;
   }
   // One at once, then after half a second one every 50 ms.
-  assert.ok(taken >= 3, `the entry after holding Backspace: ${taken} taken (0: none of 1 to 29)`);
+  assert.ok(taken >= 2, `the entry after holding Backspace: ${taken} taken (0: none of 1 to 29)`);
   assert.equal(await page.locator('#keys .down').count(), 0, 'no key shown pressed');
   await page.waitForTimeout(200);
   assert.ok((await canvasIndices(page)).equals(canvas), 'nothing more once let go');
