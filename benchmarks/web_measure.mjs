@@ -1,23 +1,31 @@
 // Size and start-up of the browser build, and what an idle page costs.
 //
-//   node benchmarks/web_measure.mjs [SITE_DIR] [RUNS]
+//   node benchmarks/web_measure.mjs [WEB_DIR] [RUNS]
 //
-// SITE_DIR defaults to build-web/web/site (scripts/web --build-only makes it).
-// Needs playwright-core from tests/web (npm ci --prefix tests/web) and the
+// WEB_DIR defaults to build-web/web (scripts/web --build-only makes it): its
+// site/ is the served page, its souradnice.html the one-file page. Needs
+// playwright-core from tests/web (npm ci --prefix tests/web) and the
 // machine's Chromium. Prints the figures; fails when a budget is exceeded:
-// .wasm + .js at most 250 KB gzipped, the first menu frame within 300 ms of
-// navigation start (median of RUNS fresh loads).
-import { readFileSync } from 'node:fs';
+//   - .wasm + .js at most 250 KB gzipped, souradnice.html at most 300 KB;
+//   - the first menu frame within 300 ms of navigation start with the CPU
+//     slowed 4x (an old lab PC, a cheap tablet), served and from file://;
+//   - over a slow school network (1.6 Mbit/s down, 150 ms round trip, CPU
+//     slowed 4x) within 1 s on a first visit from a server that compresses
+//     (gzip), and within 150 ms on a reload that the service worker serves;
+// each a median of RUNS fresh loads.
+import { readFileSync, statSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { serve, launchChromium } from '../tests/web/static_server.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const site = resolve(process.argv[2] || join(root, 'build-web/web/site'));
+const web = resolve(process.argv[2] || join(root, 'build-web/web'));
+const site = join(web, 'site');
+const singleFile = join(web, 'souradnice.html');
 const runs = Number(process.argv[3] || 15);
-const sizeBudget = 250 * 1024;
-const startBudget = 300;
+const over = [];
+const budget = (what, value, limit) => { if (value > limit) over.push(what); };
 
 let total = 0;
 for (const name of ['souradnice.wasm', 'souradnice.js']) {
@@ -27,50 +35,116 @@ for (const name of ['souradnice.wasm', 'souradnice.js']) {
   console.log(`${name}: ${bytes.length} bytes, ${gz} gzipped`);
 }
 console.log(`wasm + js gzipped: ${total} bytes (${(total / 1024).toFixed(1)} KB, budget 250 KB)`);
+budget('served size', total, 250 * 1024);
+const single = statSync(singleFile).size;
+console.log(`souradnice.html: ${single} bytes (${(single / 1024).toFixed(1)} KB, budget 300 KB), ` +
+    `${gzipSync(readFileSync(singleFile), { level: 9 }).length} gzipped`);
+budget('one-file size', single, 300 * 1024);
+
+const slowCpu = 4;
+const schoolNetwork = {
+  offline: false,
+  latency: 150,                           // ms of round trip
+  downloadThroughput: 1.6e6 / 8,          // bytes/s
+  uploadThroughput: 0.75e6 / 8,
+};
+
+const firstFrame = page =>
+  page.waitForFunction(() => window.souradnice && window.souradnice.firstFrameAt !== null)
+      .then(() => page.evaluate(() => window.souradnice.firstFrameAt));
+
+// A fresh context (nothing cached, as on a first visit) with the CPU and
+// the network slowed as asked before the page loads.
+async function freshPage(browser, { cpu = 1, network = null } = {}) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  if (cpu !== 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
+  if (network) {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', network);
+  }
+  return { context, page, cdp };
+}
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+function report(what, values, limit) {
+  const sorted = [...values].sort((a, b) => a - b);
+  console.log(`${what}, ${values.length} loads: min ${sorted[0].toFixed(1)} ms, ` +
+      `median ${median(values).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms` +
+      (limit ? ` (budget ${limit} ms)` : ''));
+  if (limit) budget(what, median(values), limit);
+}
 
 const server = await serve(site);
+// The slow network's figures come from a server that compresses, as the
+// gzipped budget assumes; the same load uncompressed is printed beside them.
+const compressing = await serve(site, { compress: true });
 const browser = await launchChromium();
-const starts = [];
 let idle = null;
 try {
+  const figures = {
+    served: [], servedSlowCpu: [], singleFileSlowCpu: [], schoolFirst: [], schoolReload: [],
+    schoolFirstUncompressed: [],
+  };
   for (let i = 0; i < runs; i++) {
-    // A fresh context each time: nothing cached, as on a first visit.
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.souradnice && window.souradnice.firstFrameAt !== null);
-    starts.push(await page.evaluate(() => window.souradnice.firstFrameAt));
-
-    if (i === runs - 1) {
-      // CPU the page's main thread spends while the menu waits for a key.
-      const cdp = await context.newCDPSession(page);
-      await cdp.send('Performance.enable');
-      const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
-          .find(m => m.name === 'TaskDuration').value;
-      await page.waitForTimeout(500);
-      const before = await busy();
-      const t0 = Date.now();
-      await page.waitForTimeout(3000);
-      idle = { busyMs: (await busy() - before) * 1000, wallMs: Date.now() - t0 };
+    {
+      const { context, page, cdp } = await freshPage(browser);
+      await page.goto(server.url);
+      figures.served.push(await firstFrame(page));
+      if (i === runs - 1) {
+        // CPU the page's main thread spends while the menu waits for a key.
+        await cdp.send('Performance.enable');
+        const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
+            .find(m => m.name === 'TaskDuration').value;
+        await page.waitForTimeout(500);
+        const before = await busy();
+        const t0 = Date.now();
+        await page.waitForTimeout(3000);
+        idle = { busyMs: (await busy() - before) * 1000, wallMs: Date.now() - t0 };
+      }
+      await context.close();
     }
-    await context.close();
+    for (const [list, url] of [[figures.servedSlowCpu, server.url],
+                               [figures.singleFileSlowCpu, pathToFileURL(singleFile).href]]) {
+      const { context, page } = await freshPage(browser, { cpu: slowCpu });
+      await page.goto(url);
+      list.push(await firstFrame(page));
+      await context.close();
+    }
+    {
+      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      await page.goto(compressing.url);
+      figures.schoolFirst.push(await firstFrame(page));
+      // The worker has taken the files once it controls the page.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+      await page.reload();
+      figures.schoolReload.push(await firstFrame(page));
+      await context.close();
+    }
+    {
+      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      await page.goto(server.url);
+      figures.schoolFirstUncompressed.push(await firstFrame(page));
+      await context.close();
+    }
   }
+  report('first menu frame after navigation start', figures.served);
+  report(`the same, CPU slowed ${slowCpu}x`, figures.servedSlowCpu, 300);
+  report(`one file from file://, CPU slowed ${slowCpu}x`, figures.singleFileSlowCpu, 300);
+  report(`school network, first visit, CPU slowed ${slowCpu}x`, figures.schoolFirst, 1000);
+  report(`school network, reload from the service worker, CPU slowed ${slowCpu}x`,
+      figures.schoolReload, 150);
+  report(`school network, first visit from a server that does not compress`,
+      figures.schoolFirstUncompressed);
 } finally {
   await browser.close();
   await server.close();
+  await compressing.close();
 }
-
-starts.sort((a, b) => a - b);
-const median = starts[Math.floor(starts.length / 2)];
-console.log(`first menu frame after navigation start, ${runs} loads: ` +
-    `min ${starts[0].toFixed(1)} ms, median ${median.toFixed(1)} ms, ` +
-    `max ${starts[starts.length - 1].toFixed(1)} ms (budget ${startBudget} ms)`);
 console.log(`idle at the menu: ${idle.busyMs.toFixed(1)} ms of main-thread work ` +
     `in ${idle.wallMs} ms`);
 
-const over = [];
-if (total > sizeBudget) over.push('size');
-if (median > startBudget) over.push('start-up');
 if (over.length) {
   console.log(`over budget: ${over.join(', ')}`);
   process.exit(1);

@@ -1,6 +1,7 @@
-// The page around the drill: canvas, keys, sound, clock and the end of a run.
-// The drill itself runs in the WebAssembly module (souradnice.js); this file
-// is the host's browser half and keeps no program state of its own.
+// The page around the drill: canvas, keys (the keyboard's and its own on-screen
+// ones), help, full screen, sound, clock and the end of a run. The drill itself
+// runs in the WebAssembly module (souradnice.js); this file is the host's
+// browser half and keeps no program state of its own.
 'use strict';
 
 (() => {
@@ -10,7 +11,13 @@
   const ended = document.getElementById('ended');
   const endedTitle = document.getElementById('ended-title');
   const endedReport = document.getElementById('ended-report');
+  const endedHint = document.getElementById('ended-hint');
   const restart = document.getElementById('restart');
+  const side = document.getElementById('side');
+  const keysToggle = document.getElementById('keys-toggle');
+  const helpBox = document.getElementById('help');
+  const helpOpen = document.getElementById('help-open');
+  const fullscreen = document.getElementById('fullscreen');
 
   // ?clock=HH:MM:SS.hh fixes the time of day, so that a reading pass can be
   // repeated exactly (the points are seeded from the clock).
@@ -91,8 +98,35 @@
     module.HEAPU8[at + written] = 0;
   }
 
+  // One key press as the keymap takes it: the key's place (a KeyboardEvent
+  // code), the character it types ("" for none) and the modifiers (1 Shift,
+  // 2 Ctrl, 4 Alt, 8 Num Lock). Returns whether the key was the program's.
+  function pressKey(code, typed, mods) {
+    writeString(code, scratch, 64);
+    writeString(typed, scratch + 64, 32);
+    // The module keeps the press's key events for the program; 0 of them
+    // means the key is not the program's and the browser keeps it.
+    if (module._souradnice_key(scratch, scratch + 64, mods) === 0) return false;
+    if (keyWaiter) {
+      const wake = keyWaiter;
+      keyWaiter = null;
+      state.waiting = false;
+      wake();
+    }
+    return true;
+  }
+
   function onKeyDown(event) {
-    if (!state.running || event.isComposing) return;
+    if (event.isComposing) return;
+    if (help.shown()) {
+      // The help is in front of the drill: no key reaches it.
+      if (event.code === 'Escape') {
+        event.preventDefault();
+        help.close();
+      }
+      return;
+    }
+    if (!state.running) return;
     // AltGr shifts the layout (Windows reports it as Ctrl+Alt): it types text.
     const altGraph = event.getModifierState('AltGraph');
     const mods = (event.shiftKey ? 1 : 0) |
@@ -101,17 +135,7 @@
         (event.getModifierState('NumLock') ? 8 : 0);
     // One character, or a named key ("Enter", "Dead", ...) that types nothing.
     const typed = [...event.key].length === 1 ? event.key : '';
-    writeString(event.code, scratch, 64);
-    writeString(typed, scratch + 64, 32);
-    // The module keeps the press's key events for the program.
-    if (module._souradnice_key(scratch, scratch + 64, mods) === 0) return;  // the browser keeps it
-    event.preventDefault();
-    if (keyWaiter) {
-      const wake = keyWaiter;
-      keyWaiter = null;
-      state.waiting = false;
-      wake();
-    }
+    if (pressKey(event.code, typed, mods)) event.preventDefault();
   }
 
   function finish(status, error) {
@@ -122,6 +146,8 @@
     state.error = error ? String(error) : null;
     endedTitle.textContent = error ? 'Program skončil chybou.' : 'Program skončil.';
     endedReport.textContent = (state.stdout + (error ? '\n' + error : '')).trim();
+    // Opened from disk, the served page cannot fetch its module: say which file can.
+    endedHint.hidden = !(error && location.protocol === 'file:');
     ended.classList.add('shown');
     restart.focus();
   }
@@ -147,11 +173,96 @@
   // A module that failed (rather than ended) cannot run again: load it anew.
   restart.addEventListener('click', () => (state.error ? location.reload() : start()));
 
+  // The on-screen keys, for a pupil without a keyboard. A tap is the press of
+  // the PC key with the same place and text, so the drill cannot tell them
+  // apart; keys that repeat when held on a keyboard repeat here too.
+  const repeatDelay = 500;
+  const repeatEvery = 50;
+  for (const button of document.querySelectorAll('#keys button')) {
+    const code = button.dataset.code;
+    const text = button.dataset.text || '';
+    let timer = null;
+    const tap = () => { if (state.running && !help.shown()) pressKey(code, text, 0); };
+    const release = () => {
+      button.classList.remove('down');
+      clearTimeout(timer);
+      clearInterval(timer);
+      timer = null;
+    };
+    button.addEventListener('pointerdown', event => {
+      if (event.button !== 0) return;
+      // Keeps the focus (and with it the keys) on the canvas, and no
+      // emulated mouse events follow.
+      event.preventDefault();
+      release();
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('down');
+      tap();
+      if (button.hasAttribute('data-repeat')) {
+        timer = setTimeout(() => { timer = setInterval(tap, repeatEvery); }, repeatDelay);
+      }
+    });
+    for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+      button.addEventListener(end, release);
+    }
+  }
+  // A long press is a held key, not a request for a menu.
+  side.addEventListener('contextmenu', event => event.preventDefault());
+
+  // Shown by themselves where the pointer is a finger; the toggle decides
+  // from the moment it is used.
+  let keysChosen = false;
+  function showKeys(shown) {
+    side.classList.toggle('with-keys', shown);
+    keysToggle.setAttribute('aria-pressed', String(shown));
+  }
+  showKeys(matchMedia('(pointer: coarse)').matches);
+  window.addEventListener('pointerdown', event => {
+    if (event.pointerType === 'touch' && !keysChosen) showKeys(true);
+  }, { capture: true });
+  keysToggle.addEventListener('click', () => {
+    keysChosen = true;
+    showKeys(!side.classList.contains('with-keys'));
+  });
+
+  // The help, in front of the drill while it is open.
+  const help = {
+    shown: () => helpBox.classList.contains('shown'),
+    open() {
+      helpBox.classList.add('shown');
+      helpOpen.setAttribute('aria-expanded', 'true');
+    },
+    close() {
+      helpBox.classList.remove('shown');
+      helpOpen.setAttribute('aria-expanded', 'false');
+      if (state.running) canvas.focus();
+    },
+  };
+  helpOpen.addEventListener('click', () => help.open());
+  // A tap closes it, except on what the panel may hold to be filled in.
+  helpBox.addEventListener('click', event => {
+    if (!event.target.closest('input, select, textarea, a, label')) help.close();
+  });
+
+  if (document.fullscreenEnabled) {
+    fullscreen.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else document.documentElement.requestFullscreen().catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullscreen.setAttribute('aria-pressed', String(document.fullscreenElement !== null));
+    });
+  } else {
+    fullscreen.hidden = true;  // phones that only play videos full screen
+  }
+
   // Keeps the page's files for the next load without a network. Only a secure
   // context (https, localhost) has service workers; elsewhere (file://, plain
   // http to another host) the page simply loads from the server every time.
   function keepForOffline() {
     if (!window.isSecureContext || !('serviceWorker' in navigator)) return;
+    // The single-file page carries everything already, and file:// has no workers.
+    if (document.documentElement.hasAttribute('data-single-file')) return;
     // Refused registrations (private windows, file://) change nothing for the pupil.
     Promise.resolve()
         .then(() => navigator.serviceWorker.register('service-worker.js'))

@@ -1,16 +1,21 @@
 // A tiny static file server on a free loopback port, for the browser test and
 // the start-up measurement. Serves one folder; nothing else is reachable.
+// With compress, it sends gzip to a browser that takes it, as a web server
+// set up for the page would.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
+import { gzipSync } from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
-export async function serve(root) {
+export async function serve(root, { compress = false } = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? join(path, 'index.html') : path);
@@ -19,11 +24,17 @@ export async function serve(root) {
       return;
     }
     try {
-      const body = await readFile(file);
-      response.writeHead(200, {
+      let body = await readFile(file);
+      const headers = {
         'Content-Type': types[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-store',
-      });
+      };
+      if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        body = gzipSync(body, { level: 9 });
+        headers['Content-Encoding'] = 'gzip';
+        headers.Vary = 'Accept-Encoding';
+      }
+      response.writeHead(200, headers);
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -41,16 +52,20 @@ export async function serve(root) {
 
 // Chromium as found on PATH, started the way this machine allows: no
 // network, no GPU, no background services.
-export async function launchChromium(extraArgs = []) {
-  const { chromium } = await import('playwright-core');
+export async function chromiumOptions(extraArgs = []) {
   const { execFileSync } = await import('node:child_process');
   const executablePath = process.env.CHROMIUM ||
       execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
           .toString().trim();
-  return chromium.launch({
+  return {
     executablePath,
     headless: true,
     args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
            '--disable-sync', '--no-first-run', ...extraArgs],
-  });
+  };
+}
+
+export async function launchChromium(extraArgs = []) {
+  const { chromium } = await import('playwright-core');
+  return chromium.launch(await chromiumOptions(extraArgs));
 }

@@ -23,6 +23,15 @@ if(TARGET souradnice-replay)
     set_tests_properties(web_browser PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
+    # The page around the drill: touch keys, layout, help, the one-file page
+    # and installability.
+    add_test(NAME web_page
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/page_test.mjs
+            --web ${SOURADNICE_WEB_BUILD_DIR}/web
+            --replay $<TARGET_FILE:souradnice-replay>)
+    set_tests_properties(web_page PROPERTIES
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 300)
 else()
     message(WARNING "souradnice-replay is not built: no browser tests")
 endif()

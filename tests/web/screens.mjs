@@ -1,0 +1,48 @@
+// The page's canvas against the replay tool: both as colour indices, one a
+// pixel, compared pixel by pixel.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+// The canvas as colour indices; 255 for a pixel in no palette colour.
+export async function canvasIndices(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const index = new Map(window.souradnice.palette.map((rgb, i) => [rgb, i]));
+    const out = new Uint8Array(canvas.width * canvas.height);
+    for (let i = 0; i < out.length; i++) {
+      const rgb = rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
+      out[i] = index.has(rgb) ? index.get(rgb) : 255;
+    }
+    let text = '';
+    for (let i = 0; i < out.length; i += 0x8000) {
+      text += String.fromCharCode(...out.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The replay tool's screen (its --raw) after the keys of script at the time of day.
+export function replayScreen(replay, scratch, time, script) {
+  const raw = join(scratch, 'screen.raw');
+  execFileSync(replay, ['--time', time, '--raw', raw, '--', script], { stdio: 'pipe' });
+  return readFileSync(raw);
+}
+
+export function assertSameScreen(actual, expected, what) {
+  assert.equal(actual.length, 640 * 350, `${what}: canvas size`);
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < actual.length; i++) {
+    if (actual[i] !== expected[i]) {
+      differing++;
+      if (first < 0) first = i;
+    }
+  }
+  assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first at ` +
+      `(${first % 640}, ${Math.floor(first / 640)}): canvas ${actual[first]}, ` +
+      `replay ${expected[first]}`);
+}
