@@ -43,9 +43,10 @@ PassPage pass_page(int points) {
     PassPage page;
     const double inner = PassPage::page_width - 2 * PassPage::margin;
     page.header = {PassPage::margin, PassPage::margin, inner, 56};
-    // Whole points per screen pixel across (0.8), so the image's columns stay
-    // even on paper; the height follows the screen's aspect.
-    const double across = std::floor(inner / plane_width * 10) / 10;
+    // A screen pixel is a whole number of quarter points across (0.75 pt,
+    // a pixel of a 96 dpi screen), so its columns stay even on paper; the
+    // height follows the screen's aspect.
+    const double across = std::floor(inner / plane_width * 4) / 4;
     const double width = across * plane_width;
     const double height = across * PassPage::pixel_aspect * plane_height;
     page.plane = {(PassPage::page_width - width) / 2, page.header.y + page.header.height + 8,
