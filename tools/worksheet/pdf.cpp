@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,10 @@ std::string write_pdf(const std::string& path, const std::string& code,
     cr.reset();
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_surface_status(surface.get());
+    surface.reset();
+    // The font caches go back too, so that a leak checker sees none of ours.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) return path + ": " + cairo_status_to_string(status);
     return {};
 }
