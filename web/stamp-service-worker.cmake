@@ -9,7 +9,8 @@ foreach(required SITE WORKER)
     endif()
 endforeach()
 
-set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm)
+set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm
+    class-code.js print.html print.js print.css)
 set(hashes "")
 foreach(file ${site_files})
     file(SHA256 ${SITE}/${file} hash)
