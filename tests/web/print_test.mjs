@@ -118,6 +118,18 @@ test('bad codes and counts get a message and no sheets', async () => {
   }
 });
 
+test('the drill does not start with a bad class code in its link', async () => {
+  for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text']) {
+    const page = await open(`index.html?clock=${code}`);
+    await page.waitForFunction(() => window.souradnice && window.souradnice.error);
+    const state = await page.evaluate(() => window.souradnice);
+    assert.equal(state.runs, 0, code);
+    assert.equal(state.frames, 0, code);
+    assert.match(await page.locator('#ended-report').textContent(), /není kód třídy/, code);
+    await page.context().close();
+  }
+});
+
 test("the class-code block checks the code and gives the pupils' link, keeping its keys from the drill", async () => {
   const page = await open('index.html', { permissions: ['clipboard-read', 'clipboard-write'] });
   await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
