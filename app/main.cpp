@@ -1,31 +1,60 @@
 // souradnice: the drill in a window of its own.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "drill/drill.h"
 #include "hosts/sdl_host.h"
+#include "platform/time_of_day.h"
 #include "services/program.h"
+
+// The command line's texts in the user's language, through gettext as in
+// Debian's own programs; a toolchain without libintl keeps them in English.
+#if __has_include(<libintl.h>)
+#include <libintl.h>
+#define SOURADNICE_GETTEXT 1
+#define _(text) gettext(text)
+#else
+#define _(text) (text)
+#endif
 
 namespace {
 
-constexpr const char* usage =
-    "Usage: souradnice [--fullscreen]\n"
-    "A classroom drill on the Cartesian coordinate plane.\n"
-    "\n"
-    "  --fullscreen  start in full screen (Alt+Enter switches at any time)\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+const char* usage() {
+    return _("Usage: souradnice [--fullscreen] [--clock HH:MM:SS.CC]\n"
+             "A classroom drill on the Cartesian coordinate plane.\n"
+             "\n"
+             "  --fullscreen        start in full screen (Alt+Enter switches at any time)\n"
+             "  --clock HH:MM:SS.CC a class code: every pupil started with the same code\n"
+             "                      gets the same points in the reading exercise\n"
+             "  --help              show this help and exit\n"
+             "  --version           show the version and exit\n");
+}
+
+// Only the messages follow the user's locale: numbers typed in the drill are
+// read with a decimal point whatever the language.
+void start_translations() {
+#ifdef SOURADNICE_GETTEXT
+    std::setlocale(LC_MESSAGES, "");
+    const char* dir = std::getenv("SOURADNICE_LOCALEDIR");  // a build tree's catalogue
+    bindtextdomain("souradnice", dir && *dir ? dir : SOURADNICE_LOCALEDIR);
+    bind_textdomain_codeset("souradnice", "UTF-8");
+    textdomain("souradnice");
+#endif
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    start_translations();
     souradnice::DesktopOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            std::fputs(usage(), stdout);
             return 0;
         }
         if (arg == "--version") {
@@ -36,7 +65,20 @@ int main(int argc, char** argv) {
             options.fullscreen = true;
             continue;
         }
-        std::fprintf(stderr, "souradnice: unknown option '%s'\n%s", argv[i], usage);
+        if (arg == "--clock") {
+            const char* value = i + 1 < argc ? argv[++i] : "";
+            options.fixed_clock = souradnice::parse_class_code(value);
+            if (!options.fixed_clock) {
+                std::fprintf(stderr,
+                             _("souradnice: --clock wants a class code HH:MM:SS.CC, e.g. "
+                               "08:15:30.25, not '%s'\n"),
+                             value);
+                return 2;
+            }
+            continue;
+        }
+        std::fprintf(stderr, _("souradnice: unknown option '%s'\n"), argv[i]);
+        std::fputs(usage(), stderr);
         return 2;
     }
     // For timing the start-up only; not a setting of the drill.

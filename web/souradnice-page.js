@@ -36,10 +36,11 @@
   let keyWaiter = null;  // wakes a run that sleeps until the next key
   let audio = null;
 
+  // A class code, HH:MM:SS.CC as the desktop's --clock takes it.
   function parseClock(text) {
-    const m = /^(\d{1,2}):(\d{2}):(\d{2})(?:\.(\d{1,2}))?$/.exec(text || '');
+    const m = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)\.(\d\d)$/.exec(text || '');
     if (!m) return null;
-    return ((+m[1] * 60 + +m[2]) * 60 + +m[3]) * 100 + +(m[4] || '0').padEnd(2, '0');
+    return ((+m[1] * 60 + +m[2]) * 60 + +m[3]) * 100 + +m[4];
   }
 
   function beep() {
@@ -273,6 +274,11 @@
     module = instance;
     scratch = module._malloc(96);
     for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
+    // A bad class code starts nothing: the pupil would get other points than the class.
+    if (params.has('clock') && fixedClock === null) {
+      finish(null, `„${params.get('clock')}“ není kód třídy (čas HH:MM:SS.CC, např. 08:15:30.25).`);
+      return;
+    }
     start();
     // After the first frame, so that filling the cache never delays it.
     keepForOffline();

@@ -331,6 +331,7 @@ void SdlHost::wait_event(KeyboardQueue& queue) {
 }
 
 TimeOfDay SdlHost::time_of_day() {
+    if (state_->options.fixed_clock) return *state_->options.fixed_clock;
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);

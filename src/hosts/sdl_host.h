@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/platform.h"
@@ -17,6 +18,9 @@ struct DesktopOptions {
     bool fullscreen = false;
     // Write the time of the first frame shown to standard error (for timing).
     bool report_first_frame = false;
+    // A class code: the clock stands still at this time, so every reading
+    // pass is seeded as on every other machine started with the same code.
+    std::optional<TimeOfDay> fixed_clock;
 };
 
 class SdlHost final : public Platform {

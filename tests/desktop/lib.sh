@@ -48,7 +48,9 @@ find_window() {
 expect_screen() {
     local keys=$1 details=
     declare -F window_details >/dev/null && details=" ($(window_details))"
-    "$replay" --raw "$work/expected.raw" "$keys" 2>/dev/null || fail "replay of '$keys' failed"
+    # replay_args, when a test sets it, goes to the replay too (e.g. --time).
+    "$replay" ${replay_args[@]+"${replay_args[@]}"} --raw "$work/expected.raw" "$keys" 2>/dev/null ||
+        fail "replay of '$keys' failed"
     shows_expected() {
         import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
             python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package made from this build: it holds the program and the
 # files by which a desktop finds it, those files are valid, and it depends on
-# the SDL2 library it was linked against.
+# the SDL2 library it was linked against. lintian finds no error and no
+# warning in it; its manual pages (English and Czech) format without warnings.
 # Usage: check_deb.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -30,18 +31,50 @@ for file in ./usr/bin/souradnice \
     ./usr/share/applications/$app_id.desktop \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
     ./usr/share/metainfo/$app_id.metainfo.xml \
-    ./usr/share/man/man1/souradnice.1; do
+    ./usr/bin/souradnice-worksheet \
+    ./usr/share/man/man1/souradnice.1.gz \
+    ./usr/share/man/man1/souradnice-worksheet.1.gz \
+    ./usr/share/man/cs/man1/souradnice.1.gz \
+    ./usr/share/man/cs/man1/souradnice-worksheet.1.gz \
+    ./usr/share/locale/cs/LC_MESSAGES/souradnice.mo \
+    ./usr/share/doc/souradnice/copyright \
+    ./usr/share/doc/souradnice/changelog.gz; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 [[ $(dpkg-deb -f "$deb" Depends) == *libsdl2-2.0-0* ]] || fail "the package does not depend on SDL2: $(dpkg-deb -f "$deb" Depends)"
 [[ $(dpkg-deb -f "$deb" Package) == souradnice ]] || fail "the package is not named souradnice"
 
-# The manual page reads without warnings.
-LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -l "$source_dir/data/souradnice.1" >"$work/man.txt" 2>"$work/man.err" ||
-    fail "the manual page does not format: $(cat "$work/man.err")"
-[[ ! -s "$work/man.err" ]] || fail "the manual page has warnings: $(cat "$work/man.err")"
+[[ $(dpkg-deb -f "$deb" Maintainer) == *@* && $(dpkg-deb -f "$deb" Maintainer) != *localhost* ]] ||
+    fail "no real maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 
-# The packaged program is the one built, and it runs.
+# lintian: no error and no warning (its notes, e.g. on hardening, are no faults).
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(cat "$work/lintian.log")"
+
 dpkg-deb -x "$deb" "$work/root"
+doc=$work/root/usr/share/doc/souradnice
+# The changelog's version is the package's.
+gzip -dc "$doc/changelog.gz" >"$work/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+[[ $changelog_version == "$(dpkg-deb -f "$deb" Version)" ]] ||
+    fail "changelog version $changelog_version, package $(dpkg-deb -f "$deb" Version)"
+grep -q '^License: OFL-1.1' "$doc/copyright" || fail "the copyright file does not name the font's licence"
+
+# The packaged manual pages read without warnings, and the Czech ones in Czech.
+for page in "$work"/root/usr/share/man/man1/*.1.gz "$work"/root/usr/share/man/cs/man1/*.1.gz; do
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/man.txt" 2>"$work/man.err" ||
+        fail "$page does not format: $(cat "$work/man.err")"
+    [[ ! -s "$work/man.err" ]] || fail "$page has warnings: $(cat "$work/man.err")"
+    [[ $page != */cs/* ]] || grep -q 'VOLBY' "$work/man.txt" || fail "$page is not in Czech"
+done
+
+# The packaged program is the one built, and it runs; its --help in Czech
+# from the packaged catalogue.
 "$work/root/usr/bin/souradnice" --version >"$work/version" || fail "the packaged program does not run"
 grep -q '^souradnice ' "$work/version" || fail "unexpected --version: $(cat "$work/version")"
+SOURADNICE_LOCALEDIR=$work/root/usr/share/locale LC_ALL=C.UTF-8 LANGUAGE=cs \
+    "$work/root/usr/bin/souradnice" --help >"$work/help" || fail "the packaged --help failed"
+grep -q '^Použití: souradnice' "$work/help" || fail "the packaged catalogue is not used: $(head -1 "$work/help")"
+"$work/root/usr/bin/souradnice-worksheet" --clock 08:00:00.00 -o "$work/sheet.pdf" ||
+    fail "the packaged worksheet tool does not run"
+[[ $(head -c 5 "$work/sheet.pdf") == %PDF- ]] || fail "the packaged worksheet tool wrote no PDF"

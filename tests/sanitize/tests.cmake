@@ -5,7 +5,7 @@
 # desktop list may be included after this one.
 if(SOURADNICE_SANITIZE)
     function(souradnice_sanitizer_settings)
-        foreach(desktop_test desktop_session desktop_window_manager)
+        foreach(desktop_test desktop_session desktop_window_manager desktop_command_line)
             if(TEST ${desktop_test})
                 set_property(TEST ${desktop_test} APPEND PROPERTY ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
             endif()

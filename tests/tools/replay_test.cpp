@@ -133,6 +133,20 @@ TEST(Replay, TimeFixesTheClockOfTheReadingPass) {
     EXPECT_EQ(slurp(by_default.file("s.raw")), bytes_of(in_process("2", {12, 0, 0, 0})));
 }
 
+TEST(Replay, SameCodeGivesTheSamePassesInTheSameOrder) {
+    // Pass 2 and 3, each with its results, after the first pass's results.
+    const std::string keys = "2xax";
+    const Replay first({"--time", "08:15:30.25", "--raw", "@s.raw", keys});
+    const Replay again({"--time", "08:15:30.25", "--raw", "@s.raw", keys});
+    const Replay third({"--time", "08:15:30.25", "--raw", "@s.raw", keys + "ax"});
+    const std::string a = slurp(first.file("s.raw"));
+    EXPECT_EQ(a, slurp(again.file("s.raw")));
+    EXPECT_EQ(a, bytes_of(in_process(keys, {8, 15, 30, 25})));
+    // The clock stands still, yet each pass has points of its own.
+    EXPECT_NE(a, slurp(third.file("s.raw")));
+    EXPECT_NE(a, bytes_of(in_process("2x", {8, 15, 30, 25})));
+}
+
 TEST(Replay, PngHasThePaletteColoursOfEveryPixel) {
     const Replay r({"--png", "@s.png", "--raw", "@s.raw", "--time", "12:00:00.50", "2x"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -173,6 +187,8 @@ TEST(Replay, RefusesBadArgumentsWithOneLineAndStatus2) {
         {"--time"},
         {"--time", "12:00"},
         {"--time", "24:00:00.00"},
+        {"--time", "25:00:00.00"},
+        {"--time", "noon"},
         {"--time", "12:60:00.00"},
         {"--time", "12:00:00.100"},
         {"--time", "1a:00:00.00"},

@@ -13,6 +13,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.css': 'text/css; charset=utf-8',
 };
 
 export async function serve(root, { compress = false } = {}) {

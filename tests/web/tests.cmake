@@ -32,6 +32,17 @@ if(TARGET souradnice-replay)
     set_tests_properties(web_page PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
+    # The printable worksheets and the class-code block, against the PDF tool.
+    if(TARGET souradnice-worksheet)
+        add_test(NAME web_print
+            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/print_test.mjs
+                --web ${SOURADNICE_WEB_BUILD_DIR}/web
+                --replay $<TARGET_FILE:souradnice-replay>
+                --worksheet $<TARGET_FILE:souradnice-worksheet>)
+        set_tests_properties(web_print PROPERTIES
+            FIXTURES_REQUIRED web_site
+            TIMEOUT 300)
+    endif()
 else()
     message(WARNING "souradnice-replay is not built: no browser tests")
 endif()

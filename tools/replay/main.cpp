@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "testing/key_script.h"
 #include "hosts/script_host.h"
+#include "platform/time_of_day.h"
+#include "testing/key_script.h"
 #include "png_writer.h"
 #include "core/glyphs.h"
 #include "services/program.h"
@@ -50,26 +51,12 @@ struct UsageError {
     std::string message;
 };
 
-// Two decimal digits, at most max.
-int two_digits(std::string_view text, int max) {
-    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
-        return -1;
-    const int n = (text[0] - '0') * 10 + (text[1] - '0');
-    return n <= max ? n : -1;
-}
-
 TimeOfDay parse_time(std::string_view text) {
-    const bool shaped = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == '.';
-    const TimeOfDay t{
-        shaped ? two_digits(text.substr(0, 2), 23) : -1,
-        shaped ? two_digits(text.substr(3, 2), 59) : -1,
-        shaped ? two_digits(text.substr(6, 2), 59) : -1,
-        shaped ? two_digits(text.substr(9, 2), 99) : -1,
-    };
-    if (t.hours < 0 || t.minutes < 0 || t.seconds < 0 || t.hundredths < 0)
+    const std::optional<TimeOfDay> time = parse_class_code(text);
+    if (!time)
         throw UsageError{"--time wants HH:MM:SS.CC, e.g. 08:15:30.25, not '" + std::string(text) +
                          "'"};
-    return t;
+    return *time;
 }
 
 Options parse_options(int argc, char** argv) {

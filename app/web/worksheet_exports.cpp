@@ -1,0 +1,73 @@
+// The printable worksheet's C++ half in the WebAssembly module: class codes
+// read by the same parser as the desktop's --clock, and a class code's
+// reading passes taken from the drill on the script host, as the PDF tool
+// takes them. The page (web/print.js) lays them out for the browser's print
+// dialog.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/time_of_day.h"
+#include "tools/worksheet/layout.h"
+#include "tools/worksheet/passes.h"
+
+using namespace souradnice;
+
+namespace {
+
+constexpr int answer_bytes = 16;  // one result line, NUL-padded
+constexpr int answers_per_pass = 10;
+constexpr int pass_bytes = worksheet::plane_width * worksheet::plane_height +
+                           answers_per_pass * answer_bytes;
+
+int hundredths(const TimeOfDay& t) {
+    return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+}
+
+TimeOfDay time_of(int hundredths) {
+    return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
+}
+
+}  // namespace
+
+// A class code HH:MM:SS.CC as hundredths of a second since midnight; -1 when
+// the text is no class code.
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_class_code(const char* text) {
+    const auto code = parse_class_code(text);
+    return code ? hundredths(*code) : -1;
+}
+
+// Passes 1..count of the code (hundredths since midnight), in one block the
+// page frees with _free: per pass the plane's colour indices (plane_width ×
+// plane_height, rows top to bottom) and then its ten result lines of 16 bytes
+// each, NUL-padded. Null when the drill did not show what a pass shows.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* souradnice_worksheet(int code, int count) {
+    try {
+        const auto passes = worksheet::reading_passes(time_of(code), count);
+        auto* block = static_cast<std::uint8_t*>(std::calloc(passes.size(), pass_bytes));
+        if (!block) return nullptr;
+        std::uint8_t* at = block;
+        for (const worksheet::ReadingPass& pass : passes) {
+            for (int y = 0; y < worksheet::plane_height; ++y)
+                for (int x = 0; x < worksheet::plane_width; ++x) *at++ = pass.screen->pixel(x, y);
+            for (const std::string& line : pass.answers) {
+                std::memcpy(at, line.data(), std::min<std::size_t>(line.size(), answer_bytes - 1));
+                at += answer_bytes;
+            }
+        }
+        return block;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// The plane's height in pixels (its width is the screen's, 640).
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_rows() { return worksheet::plane_height; }
+
+// The ink of a colour on paper, 0xRRGGBB.
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_ink(int color) {
+    const Rgb c = worksheet::ink(static_cast<Color>(color));
+    return c.r << 16 | c.g << 8 | c.b;
+}

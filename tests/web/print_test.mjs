@@ -1,0 +1,176 @@
+// The page's printable worksheets and the teacher's class-code block in
+// headless Chromium: each pass's plane on the printable page against the
+// replay tool's screen in printing inks, the answers of Chromium's PDF of the
+// page (page.pdf, read with pdftotext) against the PDF of souradnice-worksheet
+// for the same code, bad codes refused with a message, and the block's link.
+//
+//   node print_test.mjs --web DIR --replay FILE --worksheet FILE
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { serve, launchChromium } from './static_server.mjs';
+
+const { values: args } = parseArgs({
+  options: { web: { type: 'string' }, replay: { type: 'string' }, worksheet: { type: 'string' } },
+});
+assert.ok(args.web && args.replay && args.worksheet,
+    'usage: print_test.mjs --web DIR --replay FILE --worksheet FILE');
+
+let server;
+let browser;
+const scratch = mkdtempSync(join(tmpdir(), 'souradnice-print-'));
+
+before(async () => {
+  server = await serve(join(args.web, 'site'));
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function open(path, options = {}) {
+  const page = await (await browser.newContext(options)).newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e.message));
+  await page.goto(server.url + path);
+  return page;
+}
+
+function replayScreen(time, script) {
+  const raw = join(scratch, 'screen.raw');
+  execFileSync(args.replay, ['--time', time, '--raw', raw, '--', script], { stdio: 'pipe' });
+  return readFileSync(raw);
+}
+
+// Every result line in a PDF's text, in page order.
+function answersOf(pdf) {
+  const text = execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  return [...text.matchAll(/[A-J]\[[ -]\d+;[ -]\d+\]/g)].map(m => m[0]);
+}
+
+test('the printable view shows each pass as the replay draws it, in printing inks', async () => {
+  const code = '08:15:30.25';
+  const page = await open(`print.html?clock=${code}&passes=2`);
+  await page.waitForFunction(() => window.souradniceWorksheet.ready);
+  const { inks, planes } = await page.evaluate(() => ({
+    inks: window.souradniceWorksheet.inks,
+    planes: [...document.querySelectorAll('.sheet canvas')].map(canvas => {
+      const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const rgb = [];
+      for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+      return { width: canvas.width, height: canvas.height, rgb };
+    }),
+  }));
+  assert.equal(planes.length, 2);
+  assert.equal(inks[0], 0xffffff, 'paper is white');
+  for (const [n, keys] of [[1, '2'], [2, '2xa']]) {
+    const screen = replayScreen(code, keys);
+    const plane = planes[n - 1];
+    assert.equal(plane.width, 640);
+    let differing = 0;
+    let first = -1;
+    for (let i = 0; i < plane.rgb.length; i++) {
+      if (plane.rgb[i] !== inks[screen[i]] && differing++ === 0) first = i;
+    }
+    assert.equal(differing, 0, `pass ${n}: ${differing} pixels differ, the first at ` +
+        `(${first % 640}, ${Math.floor(first / 640)})`);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test("Chromium's PDF of the view holds the passes and the same answers as the tool's", async () => {
+  const code = '13:05:00.00';
+  const page = await open(`print.html?clock=${code}&passes=3`);
+  await page.waitForFunction(() => window.souradniceWorksheet.ready);
+  const printed = join(scratch, 'page.pdf');
+  writeFileSync(printed, await page.pdf({ format: 'A4', preferCSSPageSize: true }));
+  const tool = join(scratch, 'tool.pdf');
+  execFileSync(args.worksheet, ['--clock', code, '--passes', '3', '-o', tool]);
+  const answers = answersOf(tool);
+  assert.equal(answers.length, 30);
+  assert.deepEqual(answersOf(printed), answers);
+  const info = execFileSync('pdfinfo', [printed]).toString();
+  assert.match(info, /^Pages:\s+4$/m, 'a page per pass and the answer key');
+  const text = execFileSync('pdftotext', ['-layout', printed, '-']).toString();
+  for (const n of [1, 2, 3]) assert.ok(text.includes(`Průchod ${n} z 3`), `pass ${n}'s header`);
+  assert.ok(text.includes(`Kód třídy: ${code}`));
+  assert.ok(!text.includes('Vytisknout'), 'the controls are not printed');
+  await page.context().close();
+});
+
+test('bad codes and counts get a message and no sheets', async () => {
+  for (const query of ['clock=25:00:00.00', 'clock=12:60:00.00', 'clock=text', '',
+                       'clock=08:00:00.00&passes=0', 'clock=08:00:00.00&passes=51']) {
+    const page = await open(`print.html?${query}`);
+    await page.waitForFunction(() => window.souradniceWorksheet.error);
+    assert.equal(await page.locator('.sheet').count(), 0, query);
+    assert.match(await page.locator('#status').textContent(), /nevznikly/, query);
+    assert.ok(await page.locator('#print').isDisabled(), query);
+    await page.context().close();
+  }
+});
+
+test('the drill does not start with a bad class code in its link', async () => {
+  for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text']) {
+    const page = await open(`index.html?clock=${code}`);
+    await page.waitForFunction(() => window.souradnice && window.souradnice.error);
+    const state = await page.evaluate(() => window.souradnice);
+    assert.equal(state.runs, 0, code);
+    assert.equal(state.frames, 0, code);
+    assert.match(await page.locator('#ended-report').textContent(), /není kód třídy/, code);
+    await page.context().close();
+  }
+});
+
+test("the class-code block checks the code and gives the pupils' link, keeping its keys from the drill", async () => {
+  const page = await open('index.html', { permissions: ['clipboard-read', 'clipboard-write'] });
+  await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+  await page.click('#help-open');
+  const code = page.locator('#class-code [name="code"]');
+  await code.click();
+  // Digits here must not choose a menu entry of the drill.
+  await code.fill('');
+  await page.keyboard.type('2512:00');
+  await code.press('Tab');
+  assert.match(await page.locator('#class-code .message').textContent(), /není kód třídy/);
+  assert.equal(await page.locator('#class-code [name="link"]').inputValue(), '');
+  await code.fill('');
+  await code.click();
+  await page.keyboard.type('08:15:30.25');
+  await page.click('#class-code [name="copy"]');
+  await page.waitForFunction(() =>
+    document.querySelector('#class-code .message').textContent === 'Odkaz je zkopírovaný.');
+  const link = await page.locator('#class-code [name="link"]').inputValue();
+  assert.equal(link, `${server.url}index.html?clock=08:15:30.25`);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
+  // The drill is still at its menu, as before any key: the digits typed
+  // into the block never reached it.
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const index = new Map(window.souradnice.palette.map((rgb, i) => [rgb, i]));
+    const out = [];
+    for (let i = 0; i < rgba.length; i += 4) {
+      out.push(index.get(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]) ?? 255);
+    }
+    return out;
+  });
+  const menu = replayScreen('12:00:00.00', '');
+  assert.equal(canvas.filter((c, i) => c !== menu[i]).length, 0, 'the drill left its menu');
+  const [sheet] = await Promise.all([
+    page.context().waitForEvent('page'),
+    page.click('#class-code [name="print"]'),
+  ]);
+  await sheet.waitForLoadState();
+  assert.equal(new URL(sheet.url()).search, '?clock=08:15:30.25&passes=3');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});

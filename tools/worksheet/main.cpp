@@ -1,0 +1,104 @@
+// souradnice-worksheet: printed worksheets for a class code. Each of the first
+// N reading passes of the code gets a page with its plane and a table to fill
+// in; an answer key follows.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/time_of_day.h"
+#include "tools/worksheet/passes.h"
+#include "tools/worksheet/pdf.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: souradnice-worksheet --clock HH:MM:SS.CC [--passes N] -o FILE.pdf\n"
+    "Writes A4 worksheets of the reading exercise for a class code: a page for\n"
+    "each of its first N passes (the plane in printing colours and a table to\n"
+    "fill in), then the answer key.\n"
+    "\n"
+    "  --clock HH:MM:SS.CC  the class code (as given to souradnice --clock)\n"
+    "  --passes N           how many passes, 1 to 50 (default 1)\n"
+    "  -o FILE.pdf          where to write the PDF\n";
+
+constexpr int max_passes = 50;
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    std::optional<souradnice::TimeOfDay> code;
+    int passes = 1;
+    std::optional<std::string> output;
+};
+
+int parse_count(std::string_view text) {
+    int n = 0;
+    if (text.empty() || text.size() > 2) n = -1;
+    for (const char c : text) n = c >= '0' && c <= '9' && n >= 0 ? n * 10 + (c - '0') : -1;
+    if (n < 1 || n > max_passes)
+        throw UsageError{"--passes wants a number from 1 to " + std::to_string(max_passes) +
+                         ", not '" + std::string(text) + "'"};
+    return n;
+}
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--clock") {
+            const std::string text = value();
+            options.code = souradnice::parse_class_code(text);
+            if (!options.code)
+                throw UsageError{"--clock wants a class code HH:MM:SS.CC, e.g. 08:15:30.25, not '" +
+                                 text + "'"};
+        } else if (arg == "--passes") {
+            options.passes = parse_count(value());
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = value();
+        } else {
+            throw UsageError{"unknown option " + std::string(arg)};
+        }
+    }
+    if (!options.code) throw UsageError{"--clock is needed: the class code of the worksheets"};
+    if (!options.output) throw UsageError{"-o is needed: the PDF file to write"};
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        for (int i = 1; i < argc; ++i)
+            if (std::string_view(argv[i]) == "--help") {
+                std::fputs(usage, stdout);
+                return 0;
+            }
+        options = parse_options(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "souradnice-worksheet: %s\n", error.message.c_str());
+        return 2;
+    }
+    try {
+        const auto passes = souradnice::worksheet::reading_passes(*options.code, options.passes);
+        const std::string error = souradnice::worksheet::write_pdf(
+            *options.output, souradnice::format_class_code(*options.code), passes);
+        if (!error.empty()) {
+            std::fprintf(stderr, "souradnice-worksheet: %s\n", error.c_str());
+            return 1;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "souradnice-worksheet: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

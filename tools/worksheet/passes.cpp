@@ -1,0 +1,86 @@
+#include "tools/worksheet/passes.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+
+#include "drill/drill.h"
+#include "testing/key_script.h"
+#include "hosts/script_host.h"
+#include "services/context.h"
+#include "core/glyphs.h"
+#include "services/program.h"
+
+namespace souradnice::worksheet {
+namespace {
+
+constexpr int points_per_pass = 10;
+
+// The byte whose glyph a cell shows in any colour, printable bytes first;
+// nullopt when the cell shows no glyph (a line runs across it).
+std::optional<std::uint8_t> cell_char(const Screen& screen, int row, int column) {
+    Glyph bits{};
+    const int x0 = (column - 1) * Screen::cell_width;
+    const int y0 = (row - 1) * Screen::cell_height;
+    for (int i = 0; i < Screen::cell_height; ++i)
+        for (int j = 0; j < Screen::cell_width; ++j)
+            if (screen.pixel(x0 + j, y0 + i) != 0)
+                bits[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(0x80 >> j);
+    for (int b = 32; b < 256 + 32; ++b)
+        if (glyph_set[static_cast<std::size_t>(b % 256)] == bits)
+            return static_cast<std::uint8_t>(b % 256);
+    return std::nullopt;
+}
+
+// The screen the drill stops on when `keys` are used up.
+Screen screen_after(std::string_view keys, const TimeOfDay& code) {
+    KeyScript script = parse_key_script(keys);
+    ScriptHost host(std::move(script.keys), code);
+    Services services(host);
+    try {
+        run_program(services, run_drill);
+    } catch (const KeysExhausted&) {
+        return services.screen;
+    }
+    throw std::runtime_error("the drill ended instead of waiting for a key");
+}
+
+}  // namespace
+
+std::string result_line(const Screen& screen, int row) {
+    std::string line;
+    for (int column = 1; column <= Screen::text_columns; ++column) {
+        const std::optional<std::uint8_t> b = cell_char(screen, row, column);
+        if (!b || *b >= 0x80) return {};
+        line.push_back(static_cast<char>(*b));
+        if (*b == ']') break;
+    }
+    // The result lines are letters, digits, signs and brackets: plain ASCII.
+    if (line.empty() || line.back() != ']') return {};
+    return line;
+}
+
+std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count) {
+    std::vector<ReadingPass> passes;
+    // Menu key 2 starts the exercise; in each pass any key (x) shows the
+    // results and A asks for the next pass.
+    std::string keys = "2";
+    for (int n = 1; n <= count; ++n) {
+        ReadingPass pass;
+        pass.screen = std::make_shared<const Screen>(screen_after(keys, code));
+        keys += "x";
+        const Screen results = screen_after(keys, code);
+        for (int i = 1; i <= points_per_pass; ++i) {
+            std::string line = result_line(results, i + 1);
+            if (line.empty())
+                throw std::runtime_error("pass " + std::to_string(n) + ": no result line on row " +
+                                         std::to_string(i + 1));
+            pass.answers.push_back(std::move(line));
+        }
+        passes.push_back(std::move(pass));
+        keys += "a";
+    }
+    return passes;
+}
+
+}  // namespace souradnice::worksheet

@@ -1,0 +1,136 @@
+// Printable worksheets in the browser: print.html?clock=HH:MM:SS.CC&passes=N.
+// The passes come from the drill itself in the WebAssembly module (the same
+// C++ as souradnice-worksheet); this script only lays them out for the
+// browser's print dialog. It never runs the drill interactively.
+'use strict';
+
+(() => {
+  const params = new URLSearchParams(location.search);
+  const status = document.getElementById('status');
+  const sheets = document.getElementById('sheets');
+  const printButton = document.getElementById('print');
+  const maxPasses = 50;
+
+  // What tests read; nothing here looks at it.
+  const state = { ready: false, error: null, passes: 0, inks: [] };
+  window.souradniceWorksheet = state;
+
+  // The module wants a host; these pages never run the drill, so it stays idle.
+  const idleHost = {
+    present() {}, takeKey: () => -1, keyArrived: () => new Promise(() => {}),
+    clock: () => 0, beep() {}, writeStdout() {}, restoreDisplay() {},
+  };
+
+  function element(tag, attributes = {}, ...children) {
+    const e = document.createElement(tag);
+    Object.assign(e, attributes);
+    e.append(...children);
+    return e;
+  }
+
+  function fail(message) {
+    state.error = message;
+    status.textContent = message;
+    status.classList.add('error');
+  }
+
+  function planeCanvas(indices, rows) {
+    const canvas = element('canvas', { width: 640, height: rows });
+    const context = canvas.getContext('2d', { alpha: false });
+    const image = context.createImageData(640, rows);
+    for (let i = 0; i < indices.length; i++) {
+      const rgb = state.inks[indices[i]];
+      image.data[4 * i] = rgb >> 16;
+      image.data[4 * i + 1] = (rgb >> 8) & 255;
+      image.data[4 * i + 2] = rgb & 255;
+      image.data[4 * i + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    return canvas;
+  }
+
+  function passSheet(code, number, total, canvas) {
+    const rows = [element('tr', {}, element('th', { textContent: 'Bod' }),
+        element('th', { textContent: 'x' }), element('th', { textContent: 'y' }))];
+    for (const letter of 'ABCDEFGHIJ') {
+      rows.push(element('tr', {}, element('td', { textContent: letter }),
+          element('td'), element('td')));
+    }
+    return element('section', { className: 'sheet' },
+        element('h1', {}, 'Pracovní list: souřadnice bodů',
+            element('span', { className: 'pass', textContent: `Průchod ${number} z ${total}` })),
+        element('p', { className: 'who' },
+            element('span', { textContent: `Kód třídy: ${code}` }),
+            element('span', { textContent: 'Jméno: ................................' })),
+        element('p', { className: 'task',
+          textContent: 'Zapiš si souřadnice vyznačených bodů do tabulky.' }),
+        canvas,
+        element('table', {}, element('tbody', {}, ...rows)));
+  }
+
+  function answerSheet(code, answers) {
+    const blocks = answers.map((lines, i) => element('div', { className: 'pass-answers' },
+        element('h2', { textContent: `Průchod ${i + 1}` }),
+        element('ol', {}, ...lines.map(line => element('li', { textContent: line })))));
+    return element('section', { className: 'sheet answers' },
+        element('h1', { textContent: 'Klíč ke kontrole' }),
+        element('p', { className: 'who', textContent: `Kód třídy: ${code}` }),
+        ...blocks);
+  }
+
+  function build(module) {
+    const text = params.get('clock') || '';
+    const scratch = module._malloc(64);
+    const { written } = new TextEncoder().encodeInto(text.slice(0, 40),
+        module.HEAPU8.subarray(scratch, scratch + 63));
+    module.HEAPU8[scratch + written] = 0;
+    const code = module._souradnice_class_code(scratch);
+    module._free(scratch);
+    if (code < 0) {
+      fail(`Kód třídy „${text}“ není čas ve tvaru HH:MM:SS.CC (např. 08:15:30.25); ` +
+          'pracovní listy nevznikly.');
+      return;
+    }
+    const passText = params.get('passes') || '1';
+    const passes = /^\d{1,2}$/.test(passText) ? Number(passText) : 0;
+    if (passes < 1 || passes > maxPasses) {
+      fail(`Počet průchodů „${passText}“ musí být číslo od 1 do ${maxPasses}; ` +
+          'pracovní listy nevznikly.');
+      return;
+    }
+    for (let c = 0; c < 16; c++) state.inks.push(module._souradnice_ink(c));
+    const rows = module._souradnice_worksheet_rows();
+    const block = module._souradnice_worksheet(code, passes);
+    if (!block) {
+      fail('Pracovní listy se nepodařilo připravit.');
+      return;
+    }
+    const planeBytes = 640 * rows;
+    const passBytes = planeBytes + 10 * 16;
+    const answers = [];
+    const decoder = new TextDecoder('ascii');
+    for (let p = 0; p < passes; p++) {
+      const at = block + p * passBytes;
+      const indices = module.HEAPU8.slice(at, at + planeBytes);
+      const lines = [];
+      for (let i = 0; i < 10; i++) {
+        const line = module.HEAPU8.subarray(at + planeBytes + 16 * i, at + planeBytes + 16 * i + 16);
+        lines.push(decoder.decode(line.subarray(0, line.indexOf(0) < 0 ? 16 : line.indexOf(0))));
+      }
+      answers.push(lines);
+      sheets.append(passSheet(text, p + 1, passes, planeCanvas(indices, rows)));
+    }
+    module._free(block);
+    sheets.append(answerSheet(text, answers));
+    document.title = `Souřadnice: pracovní listy, kód třídy ${text}`;
+    status.textContent = `Kód třídy ${text}: ${passes} ${passes === 1 ? 'průchod' :
+        passes < 5 ? 'průchody' : 'průchodů'} a klíč ke kontrole.`;
+    printButton.disabled = false;
+    state.passes = passes;
+    state.ready = true;
+  }
+
+  printButton.addEventListener('click', () => window.print());
+  createSouradnice({ host: idleHost }).then(build,
+      error => fail('Modul cvičení se nepodařilo načíst: ' + error));
+})();
