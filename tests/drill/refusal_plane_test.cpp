@@ -82,6 +82,14 @@ TEST(RefusalPlane, RefusalsLeaveThePlaneAndThePointsAsWithoutThem) {
     }
 }
 
+// A number taken at once but typed long enough to reach row 24 ends its
+// line there: that scrolls the prompt rows too, and the plane stays.
+TEST(RefusalPlane, AnEntryRunningIntoRow24ScrollsOnlyThePromptRows) {
+    const std::string zeros(140, '0');  // x from column 27: rows 22, 23 and 24
+    const DrillRun run("1" + zeros + "3{Enter}" + zeros + "5{Enter}");
+    EXPECT_TRUE(same_plane(run.screen(), DrillRun("13{Enter}5{Enter}").screen()));
+}
+
 // What the pupil sees in rows 22..24, step by step: the messages and the new
 // "? " in grey while an entry is refused, then the prompts with the entries
 // taken.
