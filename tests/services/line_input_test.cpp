@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -209,6 +210,14 @@ struct WindowedHarness : Harness {
         print_text(s, "ZADEJ x ");
     }
     ::testing::AssertionResult outside_untouched() const {
+        // The rows are contiguous: a quick look first, the pixel only on a fault.
+        const auto now = s.screen.pixels();
+        const auto was = before.pixels();
+        const std::size_t window_begin = 21 * 14 * Screen::width;
+        const std::size_t window_end = 24 * 14 * Screen::width;
+        if (std::equal(now.begin(), now.begin() + window_begin, was.begin()) &&
+            std::equal(now.begin() + window_end, now.end(), was.begin() + window_end))
+            return ::testing::AssertionSuccess();
         for (int y = 0; y < Screen::height; ++y) {
             if (y >= 21 * 14 && y < 24 * 14) continue;
             for (int x = 0; x < Screen::width; ++x)
@@ -300,6 +309,64 @@ TEST(InputNumber, AnEntryTallerThanItsWindowNeverPaintsAboveIt) {
     EXPECT_TRUE(edited.outside_untouched());
     EXPECT_EQ(row_trimmed(edited.s.screen, 24), std::string(23, '0') + "7");
     EXPECT_EQ(edited.s.cursor, (TextCursor{23, 1}));
+}
+
+// Random editing in the three-row window, entries refused and taken, some
+// of them taller than the window, a key per wait: at every wait (the cursor
+// mark on the screen) and at the end nothing outside the window has changed.
+TEST(InputNumber, RandomEditingInAWindowStaysInsideIt) {
+    std::mt19937 rng(20261224);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string printable = "0123456789.-+E& ,%#!abcXYZ\x82\x9f\xa0\xfd";
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<KeyEvent> keys;
+        const int n = 50 + pick(400);
+        for (int i = 0; i < n; ++i) {
+            switch (pick(6)) {
+                case 0: case 1:
+                    keys.push_back(KeyEvent::character(
+                        static_cast<std::uint8_t>(printable[pick(int(printable.size()))])));
+                    break;
+                case 2: {
+                    // Not Ctrl+C (the end) nor Ctrl+T, which rightly paints row 25.
+                    int code = pick(32);
+                    if (code == 3 || code == 20) code = 0;
+                    keys.push_back(KeyEvent::character(static_cast<std::uint8_t>(code)));
+                    break;
+                }
+                case 3:
+                    keys.push_back(KeyEvent::extended(static_cast<std::uint8_t>(pick(256))));
+                    break;
+                case 4:
+                    keys = seq({keys, chars(std::string(static_cast<std::size_t>(pick(120)), '0'))});
+                    break;
+                default:
+                    keys.push_back(pick(3) == 0 ? enter : KeyEvent::extended(scan::home));
+                    break;
+            }
+        }
+        keys = seq({keys, {esc}, chars("0"), {enter}});
+
+        WindowedHarness h;
+        locate(h.s, static_cast<std::int16_t>(22 + pick(3)), static_cast<std::int16_t>(1 + pick(80)));
+        h.type(keys);
+        h.host.set_delivery(ScriptHost::Delivery::one_per_wait);
+        int waits = 0;
+        h.host.set_wait_hook([&] {
+            ++waits;
+            ASSERT_TRUE(h.outside_untouched()) << "wait " << waits;
+            ASSERT_GE(h.s.cursor.row, 22);
+            ASSERT_LE(h.s.cursor.row, 24);
+        });
+        float v = -1;
+        while (h.host.keys_left() > 0 || !h.s.keys.empty()) ASSERT_NO_THROW(input_number(h.s, v));
+        EXPECT_EQ(v, 0);
+        EXPECT_GE(waits, n);
+        EXPECT_TRUE(h.outside_untouched());
+        EXPECT_GE(h.s.cursor.row, 23);
+        EXPECT_LE(h.s.cursor.row, 24);
+    }
 }
 
 TEST(InputNumber, CursorMarkIsABlockOrAHalfBlockInTheCurrentColour) {
