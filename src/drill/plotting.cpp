@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "drill/drill.h"
@@ -23,13 +24,16 @@ const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ");
 // afterwards still lies at its coordinates on the axes.
 class PromptWindow {
 public:
-    explicit PromptWindow(Services& s) : s_(s) { set_text_window(s, first_prompt_row, last_prompt_row); }
-    ~PromptWindow() { set_text_window(s_, 1, 24); }
+    explicit PromptWindow(Services& s) : s_(s), outside_(s.window) {
+        set_text_window(s, first_prompt_row, last_prompt_row);
+    }
+    ~PromptWindow() { set_text_window(s_, outside_.top, outside_.bottom); }
     PromptWindow(const PromptWindow&) = delete;
     PromptWindow& operator=(const PromptWindow&) = delete;
 
 private:
     Services& s_;
+    TextWindow outside_;
 };
 
 // A prompt with its accepted entry as the pupil would have typed it: the
@@ -44,7 +48,7 @@ void print_answered(Services& s, const std::string& prompt, float value) {
 // After refusals the prompt rows hold their messages, and the prompt itself
 // has scrolled away: all three rows are blanked, whole, and the coordinates
 // accepted so far written on row 22 where the dialogue expects them.
-void rewrite_prompt_rows(Services& s, float x, const float* y) {
+void rewrite_prompt_rows(Services& s, float x, std::optional<float> y = std::nullopt) {
     for (std::int16_t row = first_prompt_row; row <= last_prompt_row; ++row) {
         locate(s, row, 1);
         print_text(s, std::string(Screen::text_columns, ' '));
@@ -68,22 +72,22 @@ void PlottingVariant::run(Services& s, DrillState& state) {
         {
             const PromptWindow window(s);
 
-            // Ask x until it lies on the plane; a refusal blanks both prompt rows.
+            // Ask x until it lies on the plane; one off it blanks both prompt rows.
             do {
                 clear_prompt_line(s, 22, 78);
                 clear_prompt_line(s, 23, 78);
                 set_color(s, 7);
                 locate(s, 22, 1);
                 print_text(s, x_prompt);
-                if (input_number(s, state.point_x) > 0) rewrite_prompt_rows(s, state.point_x, nullptr);
+                if (input_number(s, state.point_x) > 0) rewrite_prompt_rows(s, state.point_x);
             } while (state.point_x < -11 || state.point_x > 11);
 
-            // Ask y; a refusal blanks only its own half of row 22.
+            // Ask y; one off the plane blanks only its own half of row 22.
             for (;;) {
                 locate(s, 22, y_prompt_column);
                 print_text(s, y_prompt);
                 if (input_number(s, state.point_y) > 0)
-                    rewrite_prompt_rows(s, state.point_x, &state.point_y);
+                    rewrite_prompt_rows(s, state.point_x, state.point_y);
                 if (state.point_y >= -8 && state.point_y <= 8) break;
                 locate(s, 22, y_prompt_column);
                 print_text(s, std::string(39, ' '), Then::end_line);
