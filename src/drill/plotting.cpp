@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "drill/drill.h"
@@ -9,29 +10,88 @@
 
 namespace souradnice {
 
+namespace {
+
+constexpr std::int16_t first_prompt_row = 22;
+constexpr std::int16_t last_prompt_row = 24;
+constexpr std::int16_t y_prompt_column = 40;
+
+const std::string x_prompt = cp852("ZADEJ x-ovou souřadnici ");
+const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ");
+
+// While a coordinate is asked, the lines of a refused entry scroll the prompt
+// rows only: the plane above them keeps its place, so every point drawn
+// afterwards still lies at its coordinates on the axes.
+class PromptWindow {
+public:
+    explicit PromptWindow(Services& s) : s_(s), outside_(s.window) {
+        set_text_window(s, first_prompt_row, last_prompt_row);
+    }
+    ~PromptWindow() { set_text_window(s_, outside_.top, outside_.bottom); }
+    PromptWindow(const PromptWindow&) = delete;
+    PromptWindow& operator=(const PromptWindow&) = delete;
+
+private:
+    Services& s_;
+    TextWindow outside_;
+};
+
+// A prompt with its accepted entry as the pupil would have typed it: the
+// number without the blank its sign position leaves.
+void print_answered(Services& s, const std::string& prompt, float value) {
+    const std::string number = number_to_text(value);
+    print_text(s, prompt);
+    print_text(s, "? ");
+    print_text(s, number[0] == ' ' ? substring(number, 2, max_string_length) : number);
+}
+
+// After refusals the prompt rows hold their messages, and the prompt itself
+// has scrolled away: all three rows are blanked, whole, and the coordinates
+// accepted so far written on row 22 where the dialogue expects them.
+void rewrite_prompt_rows(Services& s, float x, std::optional<float> y = std::nullopt) {
+    for (std::int16_t row = first_prompt_row; row <= last_prompt_row; ++row) {
+        locate(s, row, 1);
+        print_text(s, std::string(Screen::text_columns, ' '));
+    }
+    locate(s, first_prompt_row, 1);
+    print_answered(s, x_prompt, x);
+    if (y) {
+        locate(s, first_prompt_row, y_prompt_column);
+        print_answered(s, y_prompt, *y);
+    }
+    end_line(s);
+}
+
+}  // namespace
+
 void PlottingVariant::run(Services& s, DrillState& state) {
     CoordinatePlane::open_screen(s, state, plotting_layout);
     CoordinatePlane::draw(s, plotting_layout);
 
     for (;;) {
-        // Ask x until it lies on the plane; a refusal blanks both prompt rows.
-        do {
-            clear_prompt_line(s, 22, 78);
-            clear_prompt_line(s, 23, 78);
-            set_color(s, 7);
-            locate(s, 22, 1);
-            print_text(s, cp852("ZADEJ x-ovou souřadnici "));
-            input_number(s, state.point_x);
-        } while (state.point_x < -11 || state.point_x > 11);
+        {
+            const PromptWindow window(s);
 
-        // Ask y; a refusal blanks only its own half of row 22.
-        for (;;) {
-            locate(s, 22, 40);
-            print_text(s, cp852("ZADEJ y-ovou souřadnici "));
-            input_number(s, state.point_y);
-            if (state.point_y >= -8 && state.point_y <= 8) break;
-            locate(s, 22, 40);
-            print_text(s, std::string(39, ' '), Then::end_line);
+            // Ask x until it lies on the plane; one off it blanks both prompt rows.
+            do {
+                clear_prompt_line(s, 22, 78);
+                clear_prompt_line(s, 23, 78);
+                set_color(s, 7);
+                locate(s, 22, 1);
+                print_text(s, x_prompt);
+                if (input_number(s, state.point_x) > 0) rewrite_prompt_rows(s, state.point_x);
+            } while (state.point_x < -11 || state.point_x > 11);
+
+            // Ask y; one off the plane blanks only its own half of row 22.
+            for (;;) {
+                locate(s, 22, y_prompt_column);
+                print_text(s, y_prompt);
+                if (input_number(s, state.point_y) > 0)
+                    rewrite_prompt_rows(s, state.point_x, state.point_y);
+                if (state.point_y >= -8 && state.point_y <= 8) break;
+                locate(s, 22, y_prompt_column);
+                print_text(s, std::string(39, ' '), Then::end_line);
+            }
         }
 
         PointMarker::draw(s, state, plotting_layout,

@@ -10,6 +10,14 @@
 
 namespace souradnice {
 
+// The text rows that end_line scrolls, both 1-based and included. Row 25 lies
+// below every window and never scrolls.
+struct TextWindow {
+    std::int16_t top = 1;
+    std::int16_t bottom = 24;
+    friend bool operator==(const TextWindow&, const TextWindow&) = default;
+};
+
 struct Services {
     explicit Services(Platform& host) : platform(host) {}
     Services(const Services&) = delete;
@@ -19,6 +27,7 @@ struct Services {
     Screen screen;
     bool graphics_mode = false;  // false: still the start-up text display
     TextCursor cursor;
+    TextWindow window;
     Color foreground = 7;        // 15 once the graphics mode is entered
     KeyboardQueue keys;
     bool function_key_line = false;

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t max_entry = 255;
 constexpr std::uint8_t full_block = 219;
 constexpr std::uint8_t lower_half_block = 220;
-constexpr std::int16_t last_window_row = 24;  // row 25 never scrolls
+constexpr std::int16_t scrolled_away = 0;  // the row of a line gone over the window's top
 
 bool is_word_char(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -34,7 +34,9 @@ void write_text(Services& s, std::string_view text) {
 // One entry, typed and edited on the screen from the text cursor onwards.
 // Character k of the entry is the k-th cell in reading order from the start
 // cell. The rows the entry's lines stand on are tracked one by one, because
-// the screen may scroll under the entry while it grows.
+// the screen may scroll under the entry while it grows. In a window too
+// short for the whole entry its first lines scroll away: they are kept in
+// the entry but no longer painted, so nothing outside the window changes.
 class LineEditor {
 public:
     explicit LineEditor(Services& s) : s_(s) {
@@ -77,8 +79,11 @@ private:
     // nothing is queued, and is off again before the key is acted on.
     KeyEvent next_key() {
         const TextPos at = cell(pos_);
+        const bool shown = at.row != scrolled_away;
         const Glyph& mark = glyph_set[insert_ ? lower_half_block : full_block];
-        return wait_key_event(s_, [&](bool) { xor_glyph(s_.screen, at, mark, s_.foreground); });
+        return wait_key_event(s_, [&](bool) {
+            if (shown) xor_glyph(s_.screen, at, mark, s_.foreground);
+        });
     }
 
     void extended_key(std::uint8_t code) {
@@ -218,7 +223,7 @@ private:
     void enter() {
         const std::size_t at = pos_;
         redraw_from(pos_, entry_.size());
-        s_.cursor = cursor_at(cell(at));
+        s_.cursor = cursor_at(at);
     }
 
     [[noreturn]] void break_entry() {
@@ -258,7 +263,13 @@ private:
         return {rows_[line_of(k)], column};
     }
 
-    static TextCursor cursor_at(TextPos p) { return {p.row, p.column}; }
+    // The text cursor on character k's cell; on the window's top row when
+    // that cell has scrolled away.
+    TextCursor cursor_at(std::size_t k) const {
+        const TextPos p = cell(k);
+        if (p.row == scrolled_away) return {s_.window.top, p.column};
+        return {p.row, p.column};
+    }
 
     // A cell on a line the entry has not reached yet is written the way text
     // runs on: put_char from column 81 of the last row ends the line first,
@@ -267,19 +278,24 @@ private:
         if (line_of(k) == rows_.size()) {
             const std::int16_t from = rows_.empty() ? wrap_row_ : rows_.back();
             std::int16_t next = static_cast<std::int16_t>(from + 1);
-            if (from >= last_window_row) {
+            const TextWindow window = s_.window;
+            if (from >= window.bottom) {
                 // The window scrolls: every line of the entry in it moves up a
-                // row. Row 25 lies outside the window and stays.
-                for (std::int16_t& row : rows_)
-                    if (row <= last_window_row) --row;
-                next = last_window_row;
+                // row, the one on its top row off the screen. Rows outside
+                // the window (row 25 always) stay.
+                for (std::int16_t& row : rows_) {
+                    if (row < window.top || row > window.bottom) continue;
+                    row = row == window.top ? scrolled_away : static_cast<std::int16_t>(row - 1);
+                }
+                next = window.bottom;
             }
             s_.cursor = {from, static_cast<std::int16_t>(Screen::text_columns + 1)};
             put_char(s_, static_cast<std::uint8_t>(c));
             rows_.push_back(next);
             return;
         }
-        s_.cursor = cursor_at(cell(k));
+        if (cell(k).row == scrolled_away) return;
+        s_.cursor = cursor_at(k);
         put_char(s_, static_cast<std::uint8_t>(c));
     }
 
@@ -288,7 +304,7 @@ private:
     void place_cursor() {
         if (line_of(pos_) == rows_.size())
             write_cell(pos_, pos_ < entry_.size() ? entry_[pos_] : ' ');
-        s_.cursor = cursor_at(cell(pos_));
+        s_.cursor = cursor_at(pos_);
     }
 
     Services& s_;
@@ -302,8 +318,8 @@ private:
 
 }  // namespace
 
-void input_number(Services& s, float& variable) {
-    for (;;) {
+int input_number(Services& s, float& variable) {
+    for (int refused = 0;; ++refused) {
         put_char(s, '?');
         put_char(s, ' ');
         LineEditor editor(s);
@@ -313,7 +329,7 @@ void input_number(Services& s, float& variable) {
         const ParseResult result = parse_number(editor.entry());
         if (result.kind == ParseResult::Kind::value) {
             variable = result.value;
-            return;
+            return refused;
         }
         end_line(s);
         if (result.kind == ParseResult::Kind::overflow) {

@@ -5,7 +5,8 @@
 namespace souradnice {
 
 // "? ", an edited entry, and again until the entry reads as a number; only
-// then is variable written.
-void input_number(Services& s, float& variable);
+// then is variable written. Returns how many entries were refused first, so
+// that a caller can tidy up after the messages.
+int input_number(Services& s, float& variable);
 
 }  // namespace souradnice

@@ -12,20 +12,21 @@ namespace souradnice {
 
 namespace {
 
-constexpr int last_window_row = 24;  // row 25 lies outside the scrolling window
+constexpr int last_window_row = 24;  // row 25 lies below every window
 constexpr int full_row = Screen::text_columns + 1;  // column 81: the row is full
 
 void check(bool ok, std::string_view where) {
     if (!ok) raise_runtime_error(illegal_function_call, where);
 }
 
-// Rows 1..24 up by one text row; row 25 is left as it is.
-void scroll_window(Screen& screen) {
+// The window's rows up by one text row, its bottom row blank; the rows
+// above and below it are left as they are.
+void scroll_window(Screen& screen, TextWindow window) {
     constexpr std::size_t row_bytes = Screen::width * Screen::cell_height;
-    constexpr std::size_t window_bytes = row_bytes * last_window_row;
-    std::uint8_t* pixels = screen.pixels().data();
-    std::memmove(pixels, pixels + row_bytes, window_bytes - row_bytes);
-    std::memset(pixels + window_bytes - row_bytes, 0, row_bytes);
+    std::uint8_t* top = screen.pixels().data() + row_bytes * (window.top - 1);
+    const std::size_t window_bytes = row_bytes * (window.bottom - window.top + 1);
+    std::memmove(top, top + row_bytes, window_bytes - row_bytes);
+    std::memset(top + window_bytes - row_bytes, 0, row_bytes);
 }
 
 }  // namespace
@@ -38,6 +39,7 @@ void set_graphics_mode(Services& s, std::int16_t mode) {
     s.graphics_mode = true;
     s.screen.fill(0);
     s.foreground = 15;
+    s.window = TextWindow{};
 }
 
 void clear_screen(Services& s) {
@@ -68,14 +70,20 @@ void print_text(Services& s, std::string_view text, Then then) {
 
 void end_line(Services& s) {
     s.cursor.column = 1;
-    // From row 23 the next row is 24 without a scroll; only a new line asked
-    // for on row 24 or 25 makes room by scrolling, and the cursor stays on 24.
-    if (s.cursor.row < last_window_row) {
+    // Above the window's bottom row the next row is free without a scroll;
+    // only a new line asked for on its bottom row (or below it, row 25) makes
+    // room by scrolling, and the cursor stays on that bottom row.
+    if (s.cursor.row < s.window.bottom) {
         ++s.cursor.row;
         return;
     }
-    scroll_window(s.screen);
-    s.cursor.row = last_window_row;
+    scroll_window(s.screen, s.window);
+    s.cursor.row = s.window.bottom;
+}
+
+void set_text_window(Services& s, std::int16_t top, std::int16_t bottom) {
+    check(top >= 1 && top <= bottom && bottom <= last_window_row, "set_text_window");
+    s.window = {top, bottom};
 }
 
 void tab_to(Services& s, std::int16_t n) {

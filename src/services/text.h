@@ -19,6 +19,9 @@ void set_color(Services& s, std::int16_t c);
 void locate(Services& s, std::int16_t row, std::int16_t column);
 void print_text(Services& s, std::string_view text, Then then = Then::stay);
 void end_line(Services& s);
+// Rows top..bottom (1 <= top <= bottom <= 24) become the rows that end_line
+// scrolls; 1, 24 is the whole screen above row 25. The cursor stays.
+void set_text_window(Services& s, std::int16_t top, std::int16_t bottom);
 void tab_to(Services& s, std::int16_t n);
 void put_char(Services& s, std::uint8_t b);
 void paint_cell(Screen& screen, TextPos pos, std::uint8_t b, Color color);

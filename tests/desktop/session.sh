@@ -51,13 +51,14 @@ xdotool type -- -5
 xdotool key Return a
 expect_screen "15{Backspace}3{Enter}-5{Enter}a"
 
-# A Czech letter from the Czech layout: refused, but its glyph stays on the
-# screen above "Redo from start". Alt+A in an entry only beeps. The digit is
-# shifted on this layout, and still arrives as the digit. Ctrl+Z is the key
-# marked Z on this layout (where US has Y); an entry shows code 26's glyph.
+# A Czech letter from the Czech layout: refused (its line scrolls away above
+# "Redo from start"), then typed again into the new entry, where its glyph
+# shows. Alt+A in an entry only beeps. The digit is shifted on this layout,
+# and still arrives as the digit. Ctrl+Z is the key marked Z on this layout
+# (where US has Y); an entry shows code 26's glyph.
 setxkbmap cz
-xdotool key ccaron Return alt+a 2 ctrl+z
-final="15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2{Ctrl+Z}"
+xdotool key ccaron Return alt+a 2 ctrl+z ccaron
+final="15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2{Ctrl+Z}č"
 expect_screen "$final"
 
 # Made wide, the window shows the same screen at 4:3 between black bars.

@@ -106,22 +106,26 @@ TEST(Plotting, EnterTwicePlotsTheOrigin) {
     EXPECT_EQ(run.trimmed(22), row22(x_prompt, y_prompt));
 }
 
-TEST(Plotting, ARefusedEntryScrollsThePlaneButNotTheMapping) {
+TEST(Plotting, ARefusedEntryScrollsOnlyThePromptRows) {
+    const DrillRun asked("1");
     const DrillRun refused("1abc{Enter}");
-    // The plane moved up one text row: the x axis now lies on pixel row 161.
-    EXPECT_EQ(refused.screen().pixel(100, 161), 12);
-    EXPECT_EQ(refused.screen().pixel(100, 175), 0);
-    EXPECT_EQ(refused.trimmed(21), x_prompt + " abc");
+    // The plane stays where it was drawn: the x axis on pixel row 175, every
+    // pixel above row 22 as before the entry.
+    EXPECT_EQ(refused.screen().pixel(100, 175), 12);
+    for (int y = 0; y <= 293; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(refused.screen().pixel(x, y), asked.screen().pixel(x, y));
+    // The prompt and the refused entry have scrolled away above row 22.
+    EXPECT_EQ(refused.trimmed(22), "");
     EXPECT_EQ(refused.trimmed(23), "Redo from start");
     EXPECT_EQ(refused.trimmed(24), "? " + mark);
 
-    // The point is still drawn at the pixels of the fixed origin, and the
-    // next prompts go to row 22 as always.
+    // The point is drawn at the pixels of the fixed origin, and the prompts
+    // go on on row 22 as if x had been taken first time.
     const DrillRun after("1abc{Enter}3{Enter}-5{Enter}");
     EXPECT_EQ(after.screen().pixel(392 + 2, 245 + 2), 13);
     EXPECT_EQ(after.screen().pixel(392, 245), 7);
     EXPECT_EQ(after.text(17, 49, 7), "[ 3;-5]");
-    EXPECT_EQ(after.text(22, 40, 28), cp852("ZADEJ y-ovou souřadnici ? -5"));
+    EXPECT_EQ(after.trimmed(22), row22(x_prompt + " 3", y_prompt + " -5"));
     EXPECT_EQ(after.trimmed(23), next_question);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -192,6 +193,180 @@ TEST(InputNumber, RefusalOnRow22ScrollsTheWindowOnce) {
     EXPECT_EQ(row_text(h.s.screen, 24, 1, 2), "? ");
     EXPECT_EQ(row_trimmed(h.s.screen, 25), "bottom");
     EXPECT_EQ(h.s.cursor, (TextCursor{24, 3}));
+}
+
+// Rows 22..24 as the window of typed entries, everything around it striped
+// so that any pixel painted, moved or cleared outside the window shows.
+struct WindowedHarness : Harness {
+    Screen before;
+    WindowedHarness() {
+        in_graphics_mode();
+        for (int y = 0; y < Screen::height; ++y)
+            if (y < 21 * 14 || y >= 24 * 14)
+                for (int x = 0; x < Screen::width; ++x) s.screen.set_pixel(x, y, Color(1 + y % 15));
+        before = s.screen;
+        set_text_window(s, 22, 24);
+        locate(s, 22, 1);
+        print_text(s, "ZADEJ x ");
+    }
+    ::testing::AssertionResult outside_untouched() const {
+        // The rows are contiguous: a quick look first, the pixel only on a fault.
+        const auto now = s.screen.pixels();
+        const auto was = before.pixels();
+        const std::size_t window_begin = 21 * 14 * Screen::width;
+        const std::size_t window_end = 24 * 14 * Screen::width;
+        if (std::equal(now.begin(), now.begin() + window_begin, was.begin()) &&
+            std::equal(now.begin() + window_end, now.end(), was.begin() + window_end))
+            return ::testing::AssertionSuccess();
+        for (int y = 0; y < Screen::height; ++y) {
+            if (y >= 21 * 14 && y < 24 * 14) continue;
+            for (int x = 0; x < Screen::width; ++x)
+                if (s.screen.pixel(x, y) != before.pixel(x, y))
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") changed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST(InputNumber, RefusalsInAWindowScrollOnlyItsRowsAndAreCounted) {
+    const struct {
+        const char* name;
+        std::vector<std::string> refused;
+        std::vector<std::string> rows;  // rows 22..24 while the next entry waits
+    } cases[] = {
+        {"not a number", {"2,5"}, {"", "Redo from start", "?"}},
+        {"type mismatch", {"5.5%"}, {"Type mismatch", "Redo from start", "?"}},
+        {"overflow", {"1E39"}, {"Overflow", "Redo from start", "?"}},
+        {"several", {"abc", "1E39", "2,5"}, {"", "Redo from start", "?"}},
+        {"several, overflow last", {"2,5", "5.5%", "1E39"}, {"Overflow", "Redo from start", "?"}},
+        // 100 characters from column 11 cover row 22 and 30 cells of row 23.
+        {"wrapped", {std::string(100, 'q')}, {"", "Redo from start", "?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KeyEvent> keys;
+        for (const std::string& entry : c.refused) keys = seq({keys, chars(entry), {enter}});
+        WindowedHarness waiting;
+        waiting.type(keys);
+        float v = -1;
+        EXPECT_THROW(input_number(waiting.s, v), KeysExhausted);
+        EXPECT_EQ(v, -1);
+        EXPECT_TRUE(waiting.outside_untouched());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const int row = 22 + static_cast<int>(i);
+            std::string shown = row_trimmed(waiting.s.screen, row);
+            if (row == 24) shown = shown.substr(0, 1);  // "?", then the cursor mark
+            EXPECT_EQ(shown, c.rows[i]) << "row " << row;
+        }
+        EXPECT_EQ(waiting.s.cursor, (TextCursor{24, 3}));
+
+        WindowedHarness accepted;
+        accepted.type(seq({keys, chars("7"), {enter}}));
+        EXPECT_EQ(input_number(accepted.s, v), static_cast<int>(c.refused.size()));
+        EXPECT_EQ(v, 7);
+        EXPECT_TRUE(accepted.outside_untouched());
+        EXPECT_EQ(row_trimmed(accepted.s.screen, 23), "? 7");
+        EXPECT_EQ(row_trimmed(accepted.s.screen, 24), "");
+        EXPECT_EQ(accepted.s.cursor, (TextCursor{24, 1}));
+    }
+
+    // An entry taken at once: none refused.
+    WindowedHarness first;
+    first.type(seq({chars("-3"), {enter}}));
+    float v = 0;
+    EXPECT_EQ(input_number(first.s, v), 0);
+    EXPECT_EQ(v, -3);
+    EXPECT_EQ(row_trimmed(first.s.screen, 22), "ZADEJ x ? -3");
+    EXPECT_EQ(first.s.cursor, (TextCursor{23, 1}));
+}
+
+// 255 characters from row 22, column 11 need four rows: in a window of
+// three the first one scrolls away. The editor still holds it, edits it
+// where no one sees it, and never paints outside the window, cursor mark
+// included.
+TEST(InputNumber, AnEntryTallerThanItsWindowNeverPaintsAboveIt) {
+    const std::vector<KeyEvent> typed = seq({chars(std::string(254, '0')), chars("7")});
+    WindowedHarness waiting;
+    waiting.type(seq({typed, {home}}));
+    float v = -1;
+    EXPECT_THROW(input_number(waiting.s, v), KeysExhausted);
+    EXPECT_TRUE(waiting.outside_untouched());
+    // Rows 22..24 hold characters 71..255 (the last row 25 of them); the text
+    // cursor stands on the window's top row, in the first character's column.
+    EXPECT_EQ(row_text(waiting.s.screen, 22), std::string(80, '0'));
+    EXPECT_EQ(row_trimmed(waiting.s.screen, 24), std::string(24, '0') + "7");
+    EXPECT_EQ(waiting.s.cursor, (TextCursor{22, 11}));
+
+    // Ins, then "9" at the start: the entry grows to 256 and is refused with
+    // a beep; Del there takes the first "0" away instead and the rows move
+    // one cell back. Enter from the hidden start ends the line from the
+    // window's top row.
+    WindowedHarness edited;
+    edited.type(seq({typed, {home, ins}, chars("9"), {del, enter}}));
+    EXPECT_EQ(input_number(edited.s, v), 0);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(edited.host.beeps(), 1);
+    EXPECT_TRUE(edited.outside_untouched());
+    EXPECT_EQ(row_trimmed(edited.s.screen, 24), std::string(23, '0') + "7");
+    EXPECT_EQ(edited.s.cursor, (TextCursor{23, 1}));
+}
+
+// Random editing in the three-row window, entries refused and taken, some
+// of them taller than the window, a key per wait: at every wait (the cursor
+// mark on the screen) and at the end nothing outside the window has changed.
+TEST(InputNumber, RandomEditingInAWindowStaysInsideIt) {
+    std::mt19937 rng(20261224);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string printable = "0123456789.-+E& ,%#!abcXYZ\x82\x9f\xa0\xfd";
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<KeyEvent> keys;
+        const int n = 50 + pick(400);
+        for (int i = 0; i < n; ++i) {
+            switch (pick(6)) {
+                case 0: case 1:
+                    keys.push_back(KeyEvent::character(
+                        static_cast<std::uint8_t>(printable[pick(int(printable.size()))])));
+                    break;
+                case 2: {
+                    // Not Ctrl+C (the end) nor Ctrl+T, which rightly paints row 25.
+                    int code = pick(32);
+                    if (code == 3 || code == 20) code = 0;
+                    keys.push_back(KeyEvent::character(static_cast<std::uint8_t>(code)));
+                    break;
+                }
+                case 3:
+                    keys.push_back(KeyEvent::extended(static_cast<std::uint8_t>(pick(256))));
+                    break;
+                case 4:
+                    keys = seq({keys, chars(std::string(static_cast<std::size_t>(pick(120)), '0'))});
+                    break;
+                default:
+                    keys.push_back(pick(3) == 0 ? enter : KeyEvent::extended(scan::home));
+                    break;
+            }
+        }
+        keys = seq({keys, {esc}, chars("0"), {enter}});
+
+        WindowedHarness h;
+        locate(h.s, static_cast<std::int16_t>(22 + pick(3)), static_cast<std::int16_t>(1 + pick(80)));
+        h.type(keys);
+        h.host.set_delivery(ScriptHost::Delivery::one_per_wait);
+        int waits = 0;
+        h.host.set_wait_hook([&] {
+            ++waits;
+            ASSERT_TRUE(h.outside_untouched()) << "wait " << waits;
+            ASSERT_GE(h.s.cursor.row, 22);
+            ASSERT_LE(h.s.cursor.row, 24);
+        });
+        float v = -1;
+        while (h.host.keys_left() > 0 || !h.s.keys.empty()) ASSERT_NO_THROW(input_number(h.s, v));
+        EXPECT_EQ(v, 0);
+        EXPECT_GE(waits, n);
+        EXPECT_TRUE(h.outside_untouched());
+        EXPECT_GE(h.s.cursor.row, 23);
+        EXPECT_LE(h.s.cursor.row, 24);
+    }
 }
 
 TEST(InputNumber, CursorMarkIsABlockOrAHalfBlockInTheCurrentColour) {

@@ -375,6 +375,72 @@ TEST(EndLine, TextPastTheLastCellOfRow24ScrollsAndContinuesThere) {
     EXPECT_EQ(h.count(15, 0, 0, 639, 13), 0);  // "top" scrolled off the screen
 }
 
+// ---- the text window ----
+
+// end_line in a window: above its bottom row the cursor moves down and
+// nothing is painted; on its bottom row (or below it) the window's rows move
+// up by one text row, its bottom row comes in blank and every other row
+// stays, pixel for pixel.
+TEST(TextWindow, EndLineScrollsTheWindowsRowsOnly) {
+    const struct {
+        std::int16_t top, bottom;
+        std::int16_t row;    // of the cursor before end_line
+        bool scrolls;
+    } cases[] = {
+        {22, 24, 22, false}, {22, 24, 23, false}, {22, 24, 24, true}, {22, 24, 25, true},
+        {22, 24, 5, false},  // above the window: just the next row
+        {10, 20, 20, true},  {10, 20, 21, true},  {7, 7, 7, true}, {1, 24, 24, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "window " << c.top << ".." << c.bottom << ", row " << c.row);
+        Harness h;
+        h.in_graphics_mode();
+        set_text_window(h.s, c.top, c.bottom);
+        fill_striped(h.s.screen);
+        const Screen before = h.s.screen;
+        h.s.cursor = {c.row, 40};
+        end_line(h.s);
+        if (!c.scrolls) {
+            EXPECT_EQ(h.s.cursor, (TextCursor{std::int16_t(c.row + 1), 1}));
+            EXPECT_TRUE(h.s.screen == before);
+            continue;
+        }
+        EXPECT_EQ(h.s.cursor, (TextCursor{c.bottom, 1}));
+        const int top_y = (c.top - 1) * cell_h;
+        const int bottom_y = (c.bottom - 1) * cell_h;  // the bottom row's first pixel row
+        for (int y = 0; y < Screen::height; ++y) {
+            const bool inside = y >= top_y && y < bottom_y + cell_h;
+            const Color want = !inside ? before.pixel(0, y) : y < bottom_y ? before.pixel(0, y + cell_h) : 0;
+            for (int x : {0, 333, 639}) ASSERT_EQ(h.s.screen.pixel(x, y), want) << "x " << x << " y " << y;
+        }
+    }
+}
+
+TEST(TextWindow, BoundsOutsideRows1To24AreIllegalAndChangeNothing) {
+    const struct {
+        std::int16_t top, bottom;
+    } cases[] = {{0, 24}, {1, 25}, {23, 22}, {25, 25}, {-1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.top << ".." << c.bottom);
+        Harness h;
+        set_text_window(h.s, 22, 24);
+        expect_error([&] { set_text_window(h.s, c.top, c.bottom); }, "set_text_window");
+        EXPECT_EQ(h.s.window, (TextWindow{22, 24}));
+    }
+}
+
+TEST(TextWindow, SettingItLeavesTheCursorAndTheGraphicsModeStartsWithTheWholeScreen) {
+    Harness h;
+    EXPECT_EQ(h.s.window, (TextWindow{1, 24}));
+    set_text_window(h.s, 3, 9);
+    locate(h.s, 12, 7);
+    set_text_window(h.s, 22, 24);
+    EXPECT_EQ(h.s.cursor, (TextCursor{12, 7}));
+    set_text_window(h.s, 3, 9);
+    h.in_graphics_mode();  // the first switch to the mode
+    EXPECT_EQ(h.s.window, (TextWindow{1, 24}));
+}
+
 // ---- tab_to ----
 
 TEST(TabTo, MovesByPaintingBlanks) {
