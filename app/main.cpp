@@ -2,11 +2,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "drill/drill.h"
-#include "platform/sdl_host.h"
 #include "services/program.h"
+#ifdef _WIN32
+#include "hosts/win32_host.h"
+using DesktopHost = souradnice::Win32Host;
+#else
+#include "platform/sdl_host.h"
+using DesktopHost = souradnice::SdlHost;
+#endif
 
 namespace {
 
@@ -18,6 +25,15 @@ constexpr const char* usage =
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
+// A program started by a double click on Windows has no standard output.
+void tell(std::FILE* stream, const std::string& text) {
+#ifdef _WIN32
+    souradnice::show_message(text, stream == stderr);
+#else
+    std::fputs(text.c_str(), stream);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,18 +41,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
+            tell(stdout, usage);
             return 0;
         }
         if (arg == "--version") {
-            std::puts("souradnice " SOURADNICE_VERSION);
+            tell(stdout, "souradnice " SOURADNICE_VERSION "\n");
             return 0;
         }
         if (arg == "--fullscreen") {
             options.fullscreen = true;
             continue;
         }
-        std::fprintf(stderr, "souradnice: unknown option '%s'\n%s", argv[i], usage);
+        tell(stderr, "souradnice: unknown option '" + std::string(arg) + "'\n" + usage);
         return 2;
     }
     // For timing the start-up only; not a setting of the drill.
@@ -44,11 +60,11 @@ int main(int argc, char** argv) {
     options.report_first_frame = report && std::strcmp(report, "1") == 0;
 
     try {
-        souradnice::SdlHost host(options);
+        DesktopHost host(options);
         souradnice::Services services(host);
         return souradnice::run_program(services, souradnice::run_drill);
     } catch (const souradnice::DisplayUnavailable& error) {
-        std::fprintf(stderr, "souradnice: %s\n", error.what());
+        tell(stderr, std::string("souradnice: ") + error.what() + "\n");
         return 1;
     }
 }
