@@ -140,6 +140,11 @@ xdotool key alt+Return
 within 5 is_geometry "$windowed" || fail "a second Alt+Enter did not restore $windowed: $(geometry)"
 expect_screen "$keys"
 
+# Made wide, the window shows the same screen at 4:3 between black bars.
+xdotool windowsize "$window" 1000 500
+within 5 bash -c "xwininfo -id $window | grep -q 'Width: 1000'" || fail "the window was not resized: $(geometry)"
+expect_screen "$keys"
+
 # The point, no more points, back to the menu; key 3 ends with status 0.
 xdotool key Return 3 Return n a
 keys+="{Enter}3{Enter}na"
