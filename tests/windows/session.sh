@@ -120,6 +120,11 @@ xdotool key Return a
 keys="15{Backspace}3{Enter}-5{Enter}a"
 expect_screen "$keys"
 
+# The editing keys, which Windows sends by scan code with the extended flag.
+xdotool key 7 8 Left Left Delete Home Insert 9 End Right BackSpace
+keys+="78{Left}{Left}{Del}{Home}{Ins}9{End}{Right}{Backspace}"
+expect_screen "$keys"
+
 # A Czech letter from the Czech layout: refused with "Redo from start". Alt+A
 # in an entry only beeps; it must not type the letter. F10 and Alt alone must
 # not open the window's menu, which would take the keys after them. Ctrl+T
