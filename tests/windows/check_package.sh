@@ -37,9 +37,12 @@ done
 grep -q 'Subsystem.*(Windows GUI)' <<<"$headers" || fail "souradnice.exe is not a window program (it would open a console)"
 grep -q 'PerMonitorV2' "$exe" || fail "souradnice.exe has no per-monitor DPI manifest"
 grep -q 'Resource Directory \[.rsrc\]' <<<"$headers" || fail "souradnice.exe has no resources (icon, version)"
+# The version Explorer shows under Properties (UTF-16 strings of the resource).
+version=$(strings -el "$exe" | grep -A1 -x ProductVersion | tail -1)
+[[ $version == [0-9]*.[0-9]*.[0-9]* ]] || fail "souradnice.exe has no product version ('$version')"
 
 # The teachers' text says how to start the program, in Czech, readable in Notepad.
 text="$work/souradnice/Jak spustit.txt"
 grep -q 'Dvakrát klikněte na souradnice.exe' "$text" || fail "Jak spustit.txt does not say how to start"
 ! grep -q $'[^\r]$' "$text" || fail "Jak spustit.txt has lines without CRLF"
-echo "windows package: $(wc -l <<<"$imports") system DLLs imported, souradnice.exe $size bytes"
+echo "windows package: souradnice.exe $version, $size bytes, imports $(tr '\n' ' ' <<<"$imports")"

@@ -100,6 +100,7 @@ timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 within 5 has_focus || fail "the window did not get the keyboard"
 windowed=$(geometry)
 [[ $windowed == *" 1280x960" ]] || fail "the window did not open at twice 640x480: $windowed"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has not got the program's icon"
 expect_screen ""  # the menu
 
 # Waiting at the menu costs next to nothing: at most 0.5 % of a core.
