@@ -15,11 +15,13 @@ work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
 program_pid=
+spy_pid=
 
 # Skipped (ctest's SKIP_RETURN_CODE) only where the Windows program cannot be built.
 command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "no MinGW-w64 compiler: skipped"; exit 77; }
 
 cleanup() {
+    [[ -n $spy_pid ]] && kill "$spy_pid" 2>/dev/null || true
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
     [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
     [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
@@ -32,7 +34,7 @@ trap cleanup EXIT
 source "$desktop/lib.sh"
 here=$desktop  # lib.sh finds window_screen.py beside itself
 
-require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo setxkbmap import python3
+require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
 [[ -f $program ]] || fail "$program is not built"
 
 start_xvfb 1600x1200x24
@@ -138,10 +140,21 @@ expect_screen "$keys"
 
 # Alt+Enter in the middle of an entry: had its Enter reached the drill, the
 # entry would end and the y prompt follow.
+# Held down past the key repeat, it switches once, not back and forth.
 screen_size=$(xwininfo -root | awk '/^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print w "x" h}')
-xdotool key alt+Return
+xprop -spy -id "$window" _NET_WM_STATE >"$work/states" &
+spy_pid=$!
+within 5 test -s "$work/states" || fail "cannot watch the window's state"
+xset r rate 150 20  # a quick repeat, so that a short hold repeats
+xdotool keydown alt+Return sleep 0.5 keyup Return keyup alt
+xset r rate 660 25  # the server's usual repeat again
 within 5 is_geometry "0,0 $screen_size" || fail "Alt+Enter did not fill the screen: $(geometry)"
 expect_screen "$keys"
+kill "$spy_pid"
+wait "$spy_pid" 2>/dev/null || true
+spy_pid=
+switches=$(($(uniq "$work/states" | wc -l) - 1))
+((switches == 1)) || fail "Alt+Enter held down switched the window $switches times: $(cat "$work/states")"
 xdotool key alt+Return
 within 5 is_geometry "$windowed" || fail "a second Alt+Enter did not restore $windowed: $(geometry)"
 expect_screen "$keys"
