@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <utility>
 #include <cstdio>
 #include <deque>
 #include <optional>
@@ -50,56 +52,50 @@ constexpr int icon_resource = 1;
 
 constexpr PcKey plus(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(first) + n); }
 
-// Keys without the extended flag, by their scan code (set 1, as the PC's).
-constexpr std::array<std::optional<PcKey>, 0x59> plain_scan_keys = [] {
-    std::array<std::optional<PcKey>, 0x59> k{};
-    using K = PcKey;
-    k[0x01] = K::escape;
-    for (int i = 0; i < 10; ++i) k[0x02 + i] = plus(K::digit1, i);
-    k[0x0C] = K::minus, k[0x0D] = K::equals, k[0x0E] = K::backspace, k[0x0F] = K::tab;
-    constexpr K top[] = {K::q, K::w, K::e, K::r, K::t, K::y, K::u, K::i, K::o, K::p};
-    for (int i = 0; i < 10; ++i) k[0x10 + i] = top[i];
-    k[0x1A] = K::left_bracket, k[0x1B] = K::right_bracket, k[0x1C] = K::enter, k[0x1D] = K::left_ctrl;
-    constexpr K middle[] = {K::a, K::s, K::d, K::f, K::g, K::h, K::j, K::k, K::l};
-    for (int i = 0; i < 9; ++i) k[0x1E + i] = middle[i];
-    k[0x27] = K::semicolon, k[0x28] = K::apostrophe, k[0x29] = K::grave;
-    k[0x2A] = K::left_shift, k[0x2B] = K::backslash;
-    constexpr K bottom[] = {K::z, K::x, K::c, K::v, K::b, K::n, K::m};
-    for (int i = 0; i < 7; ++i) k[0x2C + i] = bottom[i];
-    k[0x33] = K::comma, k[0x34] = K::period, k[0x35] = K::slash, k[0x36] = K::right_shift;
-    k[0x37] = K::keypad_multiply, k[0x38] = K::left_alt, k[0x39] = K::space, k[0x3A] = K::caps_lock;
-    for (int i = 0; i < 10; ++i) k[0x3B + i] = plus(K::f1, i);
-    k[0x45] = K::num_lock, k[0x46] = K::scroll_lock;
-    k[0x47] = K::keypad7, k[0x48] = K::keypad8, k[0x49] = K::keypad9, k[0x4A] = K::keypad_minus;
-    k[0x4B] = K::keypad4, k[0x4C] = K::keypad5, k[0x4D] = K::keypad6, k[0x4E] = K::keypad_plus;
-    k[0x4F] = K::keypad1, k[0x50] = K::keypad2, k[0x51] = K::keypad3, k[0x52] = K::keypad0;
-    k[0x53] = K::keypad_period;
-    k[0x56] = K::intl_backslash, k[0x57] = K::f11, k[0x58] = K::f12;
-    return k;
-}();
+// Scan codes (set 1, as the PC's) of the keys outside the runs in scan_key.
+// The extended flag tells the cursor block from the keypad, and the right
+// Ctrl and Alt from the left ones.
+struct ScanKey {
+    unsigned scan;
+    PcKey key;
+};
+using K = PcKey;
+constexpr ScanKey plain_scan_keys[] = {
+    {0x01, K::escape}, {0x0C, K::minus}, {0x0D, K::equals}, {0x0E, K::backspace},
+    {0x0F, K::tab}, {0x1A, K::left_bracket}, {0x1B, K::right_bracket}, {0x1C, K::enter},
+    {0x1D, K::left_ctrl}, {0x27, K::semicolon}, {0x28, K::apostrophe}, {0x29, K::grave},
+    {0x2A, K::left_shift}, {0x2B, K::backslash}, {0x33, K::comma}, {0x34, K::period},
+    {0x35, K::slash}, {0x36, K::right_shift}, {0x37, K::keypad_multiply}, {0x38, K::left_alt},
+    {0x39, K::space}, {0x3A, K::caps_lock}, {0x46, K::scroll_lock}, {0x47, K::keypad7},
+    {0x48, K::keypad8}, {0x49, K::keypad9}, {0x4A, K::keypad_minus}, {0x4B, K::keypad4},
+    {0x4C, K::keypad5}, {0x4D, K::keypad6}, {0x4E, K::keypad_plus}, {0x4F, K::keypad1},
+    {0x50, K::keypad2}, {0x51, K::keypad3}, {0x52, K::keypad0}, {0x53, K::keypad_period},
+    {0x56, K::intl_backslash}, {0x57, K::f11}, {0x58, K::f12},
+};
+constexpr ScanKey extended_scan_keys[] = {
+    {0x1C, K::keypad_enter}, {0x1D, K::right_ctrl}, {0x35, K::keypad_divide},
+    {0x37, K::print_screen}, {0x38, K::alt_gr}, {0x47, K::home}, {0x48, K::up},
+    {0x49, K::page_up}, {0x4B, K::left}, {0x4D, K::right}, {0x4F, K::end}, {0x50, K::down},
+    {0x51, K::page_down}, {0x52, K::insert}, {0x53, K::del}, {0x5B, K::left_meta},
+    {0x5C, K::right_meta}, {0x5D, K::menu},
+};
 
-std::optional<PcKey> extended_scan_key(unsigned scan) {
-    switch (scan) {
-    case 0x1C: return PcKey::keypad_enter;
-    case 0x1D: return PcKey::right_ctrl;
-    case 0x35: return PcKey::keypad_divide;
-    case 0x37: return PcKey::print_screen;
-    case 0x38: return PcKey::alt_gr;
-    case 0x47: return PcKey::home;
-    case 0x48: return PcKey::up;
-    case 0x49: return PcKey::page_up;
-    case 0x4B: return PcKey::left;
-    case 0x4D: return PcKey::right;
-    case 0x4F: return PcKey::end;
-    case 0x50: return PcKey::down;
-    case 0x51: return PcKey::page_down;
-    case 0x52: return PcKey::insert;
-    case 0x53: return PcKey::del;
-    case 0x5B: return PcKey::left_meta;
-    case 0x5C: return PcKey::right_meta;
-    case 0x5D: return PcKey::menu;
-    default: return std::nullopt;
+std::optional<PcKey> scan_key(unsigned scan, bool extended) {
+    if (!extended) {
+        // The runs of the main block, left to right from their first code.
+        if (scan >= 0x02 && scan <= 0x0B) return plus(K::digit1, static_cast<int>(scan - 0x02));
+        if (scan >= 0x3B && scan <= 0x44) return plus(K::f1, static_cast<int>(scan - 0x3B));
+        for (auto [first, row] : {std::pair{0x10u, "qwertyuiop"}, {0x1Eu, "asdfghjkl"}, {0x2Cu, "zxcvbnm"}}) {
+            const std::string_view letters = row;
+            if (scan >= first && scan < first + letters.size())
+                return letter_key(letters.substr(scan - first, 1));
+        }
     }
+    const std::span<const ScanKey> keys =
+        extended ? std::span<const ScanKey>(extended_scan_keys) : plain_scan_keys;
+    for (const ScanKey& k : keys)
+        if (k.scan == scan) return k.key;
+    return std::nullopt;
 }
 
 // The physical key of a key-down. Pause and Num Lock share a scan code, and
@@ -119,9 +115,7 @@ std::optional<PcKey> pc_key(WPARAM vk, LPARAM l) {
         scan = mapped & 0xFF;
         extended = (mapped & 0xFF00) == 0xE000;
     }
-    if (extended) return extended_scan_key(scan);
-    if (scan < plain_scan_keys.size()) return plain_scan_keys[scan];
-    return std::nullopt;
+    return scan_key(scan, extended);
 }
 
 bool is_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -353,7 +347,8 @@ void Win32Host::State::paint(HDC dc) {
     StretchDIBits(dc, x, y, w, h, 0, 0, Screen::width, Screen::height, shown.pixels().data(),
                   reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
     auto* black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT bars[] = {{0, 0, out_w, y}, {0, y + h, out_w, out_h}, {0, y, x, y + h}, {x + w, y, out_w, y + h}};
+    const RECT bars[] = {{0, 0, out_w, y}, {0, y + h, out_w, out_h},  // above, below
+                         {0, y, x, y + h}, {x + w, y, out_w, y + h}};  // left, right
     for (const RECT& bar : bars)
         if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
 }
@@ -514,7 +509,8 @@ void Win32Host::beep() {
         h = {};
         h.lpData = reinterpret_cast<LPSTR>(st.tone.data());
         h.dwBufferLength = static_cast<DWORD>(st.tone.size() * sizeof(std::int16_t));
-        if (waveOutPrepareHeader(st.wave, &h, sizeof h) == MMSYSERR_NOERROR) waveOutWrite(st.wave, &h, sizeof h);
+        if (waveOutPrepareHeader(st.wave, &h, sizeof h) == MMSYSERR_NOERROR)
+            waveOutWrite(st.wave, &h, sizeof h);
         return;
     }
 }
