@@ -27,12 +27,12 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
-#include <utility>
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keymap.h"
