@@ -456,6 +456,15 @@ void Win32Host::pump_keys(KeyboardQueue& queue) {
         }
         TranslateMessage(&message);  // posts the WM_CHAR of a key-down, read next
         DispatchMessageW(&message);
+        // A key taken as a key of its own types nothing: not the character
+        // Windows made of it, nor an accent pending from a dead key before it.
+        const bool key_down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+        if (key_down && st.keys.text_is_taken()) {
+            MSG text;
+            while (PeekMessageW(&text, nullptr, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+                   PeekMessageW(&text, nullptr, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+            }
+        }
     }
     st.close_audio_when_done();
     for (KeyEvent key : st.arrived) queue.push(key);
