@@ -3,14 +3,14 @@
 # keys typed through XTEST as a pupil types them (digits, a correction, a
 # Czech letter from the Czech layout, Alt with a letter, Alt+Enter to full
 # screen and back), the window's picture compared pixel for pixel with the
-# replay tool's screen after each step; CPU while it waits at the menu; key 3
-# and the window's close request each end it with status 0.
+# replay tool's screen after each step; the beep's sound; CPU while it waits;
+# key 3, Ctrl+Break and the window's close request each end it with status 0.
 # Usage: session.sh SOURADNICE.EXE REPLAY
 set -euo pipefail
 program=$1
 replay=$2
-here=$(cd "$(dirname "$0")" && pwd)
-desktop=$(cd "$here/../desktop" && pwd)
+tests=$(cd "$(dirname "$0")" && pwd)
+desktop=$(cd "$tests/../desktop" && pwd)
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 # shellcheck source=../desktop/lib.sh
 source "$desktop/lib.sh"
-here=$desktop  # lib.sh finds window_screen.py beside itself
+here=$desktop  # where lib.sh finds window_screen.py
 
 require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
 [[ -f $program ]] || fail "$program is not built"
@@ -43,12 +43,26 @@ XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 within 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$work/wm.log")"
 
+# The speaker's sound into a file: Wine's ALSA driver, ALSA's file plugin.
+mkdir "$work/home"
+cat >"$work/home/.asoundrc" <<EOF
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$work/beep.wav"
+    format "wav"
+}
+EOF
+export HOME="$work/home"
+
 # A Windows of our own, made once (without the .NET and HTML engines it
 # would offer to download), its server kept running between the starts.
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir "$WINEPREFIX"
 wineserver -p
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(cat "$work/wineboot.log")"
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1 ||
+    fail "cannot choose Wine's ALSA driver"
 
 # The command line's texts arrive on the standard handles when there are any;
 # started with none (as by a double click), --help shows a message box, which
@@ -138,6 +152,14 @@ setxkbmap cz
 xdotool key ccaron Return alt+a F10 alt ctrl+t 2
 keys+="č{Enter}{Alt+A}{F10}{Ctrl+T}2"
 expect_screen "$keys"
+# Alt+A's beep: a quarter of a second at 800 Hz. Its device closed after it,
+# the program waits as quietly as before.
+within 10 python3 "$tests/tone.py" "$work/beep.wav" >"$work/tone" || fail "no beep after Alt+A: $(cat "$work/tone")"
+sleep 1
+before=$(cpu_ns)
+sleep 2
+after=$(cpu_ns)
+((after - before <= 10000000)) || fail "after a beep the program used $(((after - before) / 1000000)) ms of CPU in 2 s"
 
 # Alt+Enter in the middle of an entry: had its Enter reached the drill, the
 # entry would end and the y prompt follow.
