@@ -49,6 +49,7 @@ constexpr int aspect_height = 3;
 constexpr int audio_rate = 22050;
 constexpr wchar_t window_class[] = L"cz.souradnice.Souradnice";
 constexpr int icon_resource = 1;
+constexpr UINT refill_screen = WM_APP;  // full screen again, after a move that undid it
 
 constexpr PcKey plus(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(first) + n); }
 
@@ -191,6 +192,8 @@ struct Win32Host::State {
     std::deque<KeyEvent> arrived;  // from the window procedure, for the next pump
     wchar_t high_surrogate = 0;
     bool fullscreen = false;
+    RECT fullscreen_rect{};
+    int fullscreen_retries = 0;
     WINDOWPLACEMENT windowed{};
     HWAVEOUT wave = nullptr;
     HANDLE wave_event = nullptr;  // set by winmm when a tone has played
@@ -326,6 +329,25 @@ LRESULT CALLBACK Win32Host::State::window_proc(HWND hwnd, UINT message, WPARAM w
         return 0;  // the system would beep at an Alt+letter with no menu
     case WM_DEADCHAR:
     case WM_SYSDEADCHAR: return 0;
+    case WM_WINDOWPOSCHANGED:
+        // Under Wine a window manager may answer the switch to full screen
+        // with a stale geometry, which Wine then takes over; ask again.
+        if (st->fullscreen && st->fullscreen_retries > 0 && !IsIconic(hwnd)) {
+            RECT now;
+            GetWindowRect(hwnd, &now);
+            if (!EqualRect(&now, &st->fullscreen_rect)) {
+                --st->fullscreen_retries;
+                PostMessageW(hwnd, refill_screen, 0, 0);
+            }
+        }
+        break;  // the system turns it into WM_SIZE
+    case refill_screen:
+        if (st->fullscreen) {
+            const RECT& m = st->fullscreen_rect;
+            SetWindowPos(hwnd, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                         SWP_NOOWNERZORDER);
+        }
+        return 0;
     case WM_SYSCOMMAND:
         // Alt or F10 alone would open the window menu and take the next keys.
         if ((w & 0xFFF0) == SC_KEYMENU) return 0;
@@ -413,6 +435,8 @@ void Win32Host::State::switch_fullscreen() {
         SetWindowPos(window, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
                      SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
         fullscreen = true;
+        fullscreen_rect = m;
+        fullscreen_retries = 3;
     } else {
         SetWindowLongW(window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
         SetWindowPlacement(window, &windowed);
