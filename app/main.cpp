@@ -7,9 +7,15 @@
 #include <string_view>
 
 #include "drill/drill.h"
-#include "hosts/sdl_host.h"
 #include "platform/time_of_day.h"
 #include "services/program.h"
+#ifdef _WIN32
+#include "hosts/win32_host.h"
+using DesktopHost = souradnice::Win32Host;
+#else
+#include "hosts/sdl_host.h"
+using DesktopHost = souradnice::SdlHost;
+#endif
 
 // The command line's texts in the user's language, through gettext as in
 // Debian's own programs; a toolchain without libintl keeps them in English.
@@ -46,6 +52,22 @@ void start_translations() {
 #endif
 }
 
+// One %s of a translated message filled in.
+std::string format(const char* message, std::string_view value) {
+    std::string text = message;
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// A program started by a double click on Windows has no standard output.
+void tell(std::FILE* stream, const std::string& text) {
+#ifdef _WIN32
+    souradnice::show_message(text, stream == stderr);
+#else
+    std::fputs(text.c_str(), stream);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,11 +76,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(usage(), stdout);
+            tell(stdout, usage());
             return 0;
         }
         if (arg == "--version") {
-            std::puts("souradnice " SOURADNICE_VERSION);
+            tell(stdout, "souradnice " SOURADNICE_VERSION "\n");
             return 0;
         }
         if (arg == "--fullscreen") {
@@ -69,16 +91,14 @@ int main(int argc, char** argv) {
             const char* value = i + 1 < argc ? argv[++i] : "";
             options.fixed_clock = souradnice::parse_class_code(value);
             if (!options.fixed_clock) {
-                std::fprintf(stderr,
-                             _("souradnice: --clock wants a class code HH:MM:SS.CC, e.g. "
-                               "08:15:30.25, not '%s'\n"),
-                             value);
+                tell(stderr, format(_("souradnice: --clock wants a class code HH:MM:SS.CC, e.g. "
+                                      "08:15:30.25, not '%s'\n"),
+                                    value));
                 return 2;
             }
             continue;
         }
-        std::fprintf(stderr, _("souradnice: unknown option '%s'\n"), argv[i]);
-        std::fputs(usage(), stderr);
+        tell(stderr, format(_("souradnice: unknown option '%s'\n"), argv[i]) + usage());
         return 2;
     }
     // For timing the start-up only; not a setting of the drill.
@@ -86,11 +106,11 @@ int main(int argc, char** argv) {
     options.report_first_frame = report && std::strcmp(report, "1") == 0;
 
     try {
-        souradnice::SdlHost host(options);
+        DesktopHost host(options);
         souradnice::Services services(host);
         return souradnice::run_program(services, souradnice::run_drill);
     } catch (const souradnice::DisplayUnavailable& error) {
-        std::fprintf(stderr, "souradnice: %s\n", error.what());
+        tell(stderr, std::string("souradnice: ") + error.what() + "\n");
         return 1;
     }
 }
