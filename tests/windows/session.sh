@@ -4,7 +4,8 @@
 # Czech letter from the Czech layout, Alt with a letter, Alt+Enter to full
 # screen and back), the window's picture compared pixel for pixel with the
 # replay tool's screen after each step; the beep's sound; CPU while it waits;
-# key 3, Ctrl+Break and the window's close request each end it with status 0.
+# a class code giving the replay's reading pass and a bad one refused; key 3,
+# Ctrl+Break and the window's close request each end it with status 0.
 # Usage: session.sh SOURADNICE.EXE REPLAY
 set -euo pipefail
 program=$1
@@ -195,11 +196,26 @@ xdotool key 3
 expect_end "key 3"
 setxkbmap us
 
-# The close button's request, through the window manager, at the menu.
-wine "$program" >"$work/program.out" 2>"$work/program.err" &
+# A bad class code: one line, status 2, no window.
+set +e
+wine "$program" --clock 25:00:00.00 >"$work/program.out" 2>"$work/program.err"
+status=$?
+set -e
+((status == 2)) || fail "--clock 25:00:00.00 ended with status $status"
+(($(wc -l <"$work/program.err") == 1)) || fail "--clock 25:00:00.00 said: $(cat "$work/program.err")"
+
+# With a class code the reading pass is the replay's with the same time; the
+# close button's request, through the window manager, ends it there.
+wine "$program" --clock 08:15:30.25 >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 within 30 find_window || fail "no window appeared the second time: $(cat "$work/program.err")"
+timeout 5 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+within 5 has_focus || fail "the window did not get the keyboard the second time"
 expect_screen ""
+xdotool key 2
+replay_args=(--time 08:15:30.25)
+expect_screen "2"
+replay_args=()
 wmctrl -i -c "$window"
 expect_end "the close request"
 
