@@ -52,10 +52,11 @@ Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t l
     std::size_t next = first;
     std::optional<KeyEvent> given;
     run.at_wait([&](const Services& s, ScriptHost& host) {
-        model.at_wait(s, one_by_one ? given : std::nullopt);
+        model.at_wait(s, host, one_by_one ? given : std::nullopt);
         given.reset();
         if (one_by_one && next < last) {
             given = keys[next++];
+            model.before_key(s, *given);
             host.add_keys({*given});
         }
     });
