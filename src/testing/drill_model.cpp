@@ -68,8 +68,8 @@ void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optiona
         const int beeped = host.beeps() - beeps_;
         if (beeped < beeps_min_ || beeped > beeps_max_)
             throw ModelFailure{std::string("at the ") + name(here_) + ", key " + std::to_string(last->code) +
-                               (last->kind == KeyEvent::Kind::extended ? " (extended)" : "") + " beeped " +
-                               std::to_string(beeped) + " times, not " + std::to_string(beeps_min_) +
+                               (last->kind == KeyEvent::Kind::extended ? " (extended)" : "") + " gave " +
+                               std::to_string(beeped) + " beep(s), not " + std::to_string(beeps_min_) +
                                (beeps_max_ != beeps_min_ ? " to " + std::to_string(beeps_max_) : "")};
         if (beeps_min_ > 0) ++counts_.beeping_keys;
     }

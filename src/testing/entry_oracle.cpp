@@ -171,7 +171,15 @@ std::string echo_fault(const Screen& screen, TextCursor at, Color color, const E
     const std::string& text = entry.text();
     const long first = (at.row - 1) * long{Screen::text_columns} + (at.column - 1) -
                        static_cast<long>(entry.position());
-    if (first < 0) return "the cursor stands before the entry «" + printable(text) + "» could start";
+    // The entry follows the "? " that asked for it, on the same row.
+    if (first % Screen::text_columns < 2)
+        return "the cursor stands where the entry «" + printable(text) + "» cannot start after a \"? \"";
+    const int start_row = static_cast<int>(first / Screen::text_columns) + 1;
+    const int start_column = static_cast<int>(first % Screen::text_columns) + 1;
+    if (!text_is(screen, start_row, start_column - 2, "? ", color))
+        return "no \"? \" before the entry «" + printable(text) + "» at " + cell_name(start_row, start_column) +
+               " (edit position " + std::to_string(entry.position()) + "); the row reads «" +
+               printable(row_text(screen, start_row)) + "»";
     Glyph mark = glyph_set[entry.insert_mode() ? 220 : 219];
     for (std::size_t k = 0; k < text.size(); ++k) {
         const long cell = first + static_cast<long>(k);

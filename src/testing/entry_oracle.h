@@ -49,11 +49,11 @@ private:
     bool insert_ = false;
 };
 
-// Empty when the cells from the entry's start show the model's text in color,
-// with the cursor mark exclusive-or-ed over the cell at the edit position;
-// otherwise what differs. at is where the cursor waits; the entry's first
-// cell is found from it and the edit position, so a scroll under the entry
-// does not matter.
+// Empty when the cells from the entry's start show "? " and then the model's
+// text in color, with the cursor mark exclusive-or-ed over the cell at the
+// edit position; otherwise what differs. at is where the cursor waits; the
+// entry's first cell is found from it and the edit position, so a scroll
+// under the entry does not matter.
 std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry);
 
 // How a plain decimal entry reads: blanks anywhere, an optional leading
