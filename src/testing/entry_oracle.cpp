@@ -1,5 +1,6 @@
 #include "testing/entry_oracle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +81,7 @@ bool EntryModel::type(char c) {
     else
         text_[pos_] = c;
     ++pos_;
+    reach_ = std::max(reach_, text_.size());
     return true;
 }
 
@@ -181,12 +183,12 @@ std::string echo_fault(const Screen& screen, TextCursor at, Color color, const E
                " (edit position " + std::to_string(entry.position()) + "); the row reads «" +
                printable(row_text(screen, start_row)) + "»";
     Glyph mark = glyph_set[entry.insert_mode() ? 220 : 219];
-    for (std::size_t k = 0; k < text.size(); ++k) {
+    for (std::size_t k = 0; k < entry.reach(); ++k) {
         const long cell = first + static_cast<long>(k);
         const int row = static_cast<int>(cell / Screen::text_columns) + 1;
         const int column = static_cast<int>(cell % Screen::text_columns) + 1;
         if (row > 24) return "the entry «" + printable(text) + "» runs below the window";
-        Glyph want = glyph_set[static_cast<std::uint8_t>(text[k])];
+        Glyph want = glyph_set[k < text.size() ? static_cast<std::uint8_t>(text[k]) : ' '];
         if (k == entry.position())
             for (std::size_t i = 0; i < want.size(); ++i) want[i] ^= mark[i];
         if (!cell_shows(screen, {static_cast<std::int16_t>(row), static_cast<std::int16_t>(column)}, want, color))

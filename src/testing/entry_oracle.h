@@ -37,6 +37,8 @@ public:
     Step key(KeyEvent k);
 
     const std::string& text() const { return text_; }
+    // The cells the entry has ever covered: past its end they hold blanks.
+    std::size_t reach() const { return reach_; }
     std::size_t position() const { return pos_; }
     bool insert_mode() const { return insert_; }
 
@@ -47,11 +49,12 @@ private:
     std::string text_;
     std::size_t pos_ = 0;
     bool insert_ = false;
+    std::size_t reach_ = 0;
 };
 
 // Empty when the cells from the entry's start show "? " and then the model's
-// text in color, with the cursor mark exclusive-or-ed over the cell at the
-// edit position; otherwise what differs. at is where the cursor waits; the
+// text in color, blanks where it has shrunk, and the cursor mark
+// exclusive-or-ed over the cell at the edit position; otherwise what differs. at is where the cursor waits; the
 // entry's first cell is found from it and the edit position, so a scroll
 // under the entry does not matter.
 std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cells.h"
+#include "core/glyphs.h"
 #include "support/keys.h"
 #include "testing/drill_model.h"
 #include "testing/entry_oracle.h"
@@ -206,6 +208,17 @@ TEST(EchoCheck, TheEditorsEchoPassesAndAnotherTextDoesNot) {
         for (const EntryModel* wrong : {&other, &shorter})
             EXPECT_NE(echo_fault(s.screen, s.cursor, s.foreground, *wrong), "") << typed;
     }
+}
+
+TEST(EchoCheck, WhereTheEntryShrankTheCellsMustBeBlank) {
+    const Stopped stopped("11234{Home}{Del}{Del}");  // «34» over the four cells «1234» took
+    const Services& s = stopped.run.services();
+    EntryModel entry;
+    for (KeyEvent k : keys_of("1234{Home}{Del}{Del}")) entry.key(k);
+    EXPECT_EQ(echo_fault(s.screen, s.cursor, s.foreground, entry), "");
+    Screen touched = s.screen;
+    draw_glyph(touched, {22, 30}, glyph_set['4'], s.foreground);  // the old last cell left standing
+    EXPECT_NE(echo_fault(touched, s.cursor, s.foreground, entry), "");
 }
 
 TEST(PointCheck, TheDrawnPointPassesAndAWrongOneDoesNot) {
