@@ -193,10 +193,10 @@ const char* name(Outcome o) {
     return "?";
 }
 
-// A refusal asks again with "? " in column 1, "Redo from start" in some row
-// above it: the row just above, or one of the prompt rows, wherever the
-// dialogue keeps its messages. The kind of refusal stands in the row above
-// that message.
+// A refusal asks again with a new "? " in column 1 (the cursor waits in
+// column 3) and "Redo from start" in some row above it: the row just above,
+// or one of the prompt rows, wherever the dialogue keeps its messages. The
+// kind of refusal stands in the row above that message.
 std::optional<Outcome> refusal(const Screen& screen, TextCursor at, Color c) {
     if (at.column != 3) return std::nullopt;
     const auto redo_at = [&](int row) {
