@@ -2,8 +2,7 @@
 # Faults planted on purpose in a scratch copy of the tree, one at a time:
 # souradnice-storm must fail on each within KEYS keys (default 1000000) on
 # seeds 1, 2 and 3, and pass on the copy without them. Prints after how many
-# keys each failed and why. A build and up to nine storms per fault, so it is
-# run by hand, not by ctest:
+# keys each failed and why. ctest runs it as storm_planted_faults; by hand:
 #
 #     tests/storm/planted_faults.sh [KEYS]
 set -euo pipefail
@@ -66,4 +65,8 @@ plant "a full entry refuses a character silently" services/line_input.cpp \
     $'            s_.platform.beep();\n            return false;' $'            return false;'
 plant "unknown extended keys silent" services/line_input.cpp \
     $'                    break;\n                s_.platform.beep();' $'                    break;'
+plant "the label a column to the right" drill/plane.cpp \
+    'round_int(3.0 * point.x + 40)' 'round_int(3.0 * point.x + 41)'
+plant "a 0 before the point of a label's number" services/numbers.cpp \
+    'std::string text = ".";' 'std::string text = "0.";'
 exit $status
