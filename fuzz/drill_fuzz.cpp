@@ -1,7 +1,8 @@
 // The whole drill over arbitrary keys. The program is started again after
 // each end until the keys are used up. Every run happens twice: once with the
 // keys arriving one by one, so that the program waits before every key and
-// the drill's model checks each step and the end, and once with all of them
+// the drill's model checks each step (the entries' echoes, beeps and plain
+// decimal results among them) and the end, and once with all of them
 // typed ahead. Both must end the same way on the same screen, and every end
 // must be the program's own: status 0, nothing on standard output (that
 // would be a run-time error report), and after key 3 a cleared screen.

@@ -4,8 +4,10 @@
 // seed. After every end the program starts again with the keys still to come.
 //
 // At every wait and every end the drill's model (testing/drill_model.h)
-// checks where the program stands against where the key given last may lead;
-// this file is the command line and the keys. It prints what it reached and
+// checks where the program stands against where the key given last may lead,
+// and what that key must have done: the echo, the beeps, and for a plain
+// decimal entry its reading and its point (testing/entry_oracle.h); this file
+// is the command line and the keys. It prints what it reached and
 // exits with 1 on the first broken check.
 #include <chrono>
 #include <cstdint>
