@@ -182,7 +182,7 @@ std::string echo_fault(const Screen& screen, TextCursor at, Color color, const E
         return "no \"? \" before the entry «" + printable(text) + "» at " + cell_name(start_row, start_column) +
                " (edit position " + std::to_string(entry.position()) + "); the row reads «" +
                printable(row_text(screen, start_row)) + "»";
-    Glyph mark = glyph_set[entry.insert_mode() ? 220 : 219];
+    const Glyph& mark = glyph_set[entry.insert_mode() ? 220 : 219];  // full block, lower half block
     for (std::size_t k = 0; k < entry.reach(); ++k) {
         const long cell = first + static_cast<long>(k);
         const int row = static_cast<int>(cell / Screen::text_columns) + 1;
