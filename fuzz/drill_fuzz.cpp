@@ -1,7 +1,8 @@
 // The whole drill over arbitrary keys. The program is started again after
 // each end until the keys are used up. Every run happens twice: once with the
 // keys arriving one by one, so that the program waits before every key and
-// the drill's model checks each step and the end, and once with all of them
+// the drill's model checks each step (the entries' echoes, beeps and plain
+// decimal results among them) and the end, and once with all of them
 // typed ahead. Both must end the same way on the same screen, and every end
 // must be the program's own: status 0, nothing on standard output (that
 // would be a run-time error report), and after key 3 a cleared screen.
@@ -52,10 +53,11 @@ Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t l
     std::size_t next = first;
     std::optional<KeyEvent> given;
     run.at_wait([&](const Services& s, ScriptHost& host) {
-        model.at_wait(s, one_by_one ? given : std::nullopt);
+        model.at_wait(s, host, one_by_one ? given : std::nullopt);
         given.reset();
         if (one_by_one && next < last) {
             given = keys[next++];
+            model.before_key(s, *given);
             host.add_keys({*given});
         }
     });

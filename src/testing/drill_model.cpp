@@ -55,15 +55,35 @@ bool window_cleared(const Screen& screen) {
     return true;
 }
 
-void DrillModel::at_wait(const Services& s, std::optional<KeyEvent> last) {
+void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optional<KeyEvent> last) {
     // The key given last is taken: a wait comes only once the queue is empty.
     expect(s.keys.empty(), std::string("waits at the ") + name(here_) + " with a key in the queue");
     const TextCursor at = s.cursor;
     expect(at.row >= 1 && at.row <= 25 && at.column >= 1 && at.column <= 80,
            "waits with the cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.column));
     const Place now = place_of(s.screen, at);
-    if (last) follow(s, now, *last);
+    if (last) {
+        beeps_min_ = beeps_max_ = 0;
+        follow(s, now, *last);
+        const int beeped = host.beeps() - beeps_;
+        if (beeped < beeps_min_ || beeped > beeps_max_)
+            throw ModelFailure{std::string("at the ") + name(here_) + ", key " + std::to_string(last->code) +
+                               (last->kind == KeyEvent::Kind::extended ? " (extended)" : "") + " gave " +
+                               std::to_string(beeped) + " beep(s), not " + std::to_string(beeps_min_) +
+                               (beeps_max_ != beeps_min_ ? " to " + std::to_string(beeps_max_) : "")};
+        if (beeps_min_ > 0) ++counts_.beeping_keys;
+    }
+    beeps_ = host.beeps();
+    // Every entry starts empty, in overwrite mode.
+    if (now == Place::entry && (here_ != Place::entry || (last && *last == enter))) entry_ = EntryModel{};
     here_ = now;
+}
+
+void DrillModel::before_key(const Services& s, KeyEvent next) {
+    if (here_ != Place::entry || next != enter) return;
+    const std::string fault = echo_fault(s.screen, s.cursor, s.foreground, entry_);
+    if (!fault.empty()) throw ModelFailure{fault};
+    ++counts_.echoes_checked;
 }
 
 void DrillModel::at_end(const Services& s, KeyEvent last) {
@@ -104,14 +124,19 @@ void DrillModel::follow(const Services& s, Place now, KeyEvent last) {
                 wrong(now, last);
             }
             break;
-        case Place::entry:
-            if (last != enter) {
-                if (now != Place::entry) wrong(now, last);
-                if (is_char(last, control::ctrl_t)) ++counts_.function_key_line;
+        case Place::entry: {
+            const EntryModel::Step step = entry_.key(last);
+            beeps_min_ = step.beeps_min;
+            beeps_max_ = step.beeps_max;
+            if (step.effect == EntryModel::Effect::enter) {
+                entry_ended(s, now, last);
                 break;
             }
-            entry_ended(s, now, last);
+            // Ctrl+C and Ctrl+Break end the program: no wait may follow.
+            if (now != Place::entry || step.effect == EntryModel::Effect::end_program) wrong(now, last);
+            if (step.effect == EntryModel::Effect::function_key_line) ++counts_.function_key_line;
             break;
+        }
         case Place::next_point:
             if (yes(last) && now == Place::entry && at == TextCursor{22, 27}) {
                 x_next_ = true;
@@ -150,32 +175,100 @@ void DrillModel::follow(const Services& s, Place now, KeyEvent last) {
     }
 }
 
+namespace {
+
+// Where Enter in an entry led, read off the screen.
+enum class Outcome { redo, redo_overflow, redo_type_mismatch, x_again, y_asked, y_again, plotted };
+
+const char* name(Outcome o) {
+    switch (o) {
+        case Outcome::redo: return "Redo from start";
+        case Outcome::redo_overflow: return "Overflow and Redo from start";
+        case Outcome::redo_type_mismatch: return "Type mismatch and Redo from start";
+        case Outcome::x_again: return "the x asked again";
+        case Outcome::y_asked: return "the y asked";
+        case Outcome::y_again: return "the y asked again";
+        case Outcome::plotted: return "a point drawn";
+    }
+    return "?";
+}
+
+// A refusal asks again with a new "? " in column 1 (the cursor waits in
+// column 3) and "Redo from start" in some row above it: the row just above,
+// or one of the prompt rows, wherever the dialogue keeps its messages. The
+// kind of refusal stands in the row above that message.
+std::optional<Outcome> refusal(const Screen& screen, TextCursor at, Color c) {
+    if (at.column != 3) return std::nullopt;
+    const auto redo_at = [&](int row) {
+        return row >= 1 && row < at.row && text_is(screen, row, 1, "Redo from start", c);
+    };
+    for (const int row : {at.row - 1, 22, 23, 24}) {
+        if (!redo_at(row)) continue;
+        if (row > 1 && text_is(screen, row - 1, 1, "Overflow", c)) return Outcome::redo_overflow;
+        if (row > 1 && text_is(screen, row - 1, 1, "Type mismatch", c)) return Outcome::redo_type_mismatch;
+        return Outcome::redo;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // Enter in an entry: a refusal asks again below, a coordinate out of its
 // range is asked again on row 22, an x leads to y, a y to a drawn point.
+// A plain decimal entry must lead exactly where its reading says, and its
+// point must stand where its coordinates say.
 void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
     const Screen& screen = s.screen;
     const TextCursor at = s.cursor;
-    const Color c = s.foreground;
+    Outcome seen = Outcome::redo;
     if (now == Place::next_point) {
         if (x_next_) wrong(now, last);
-        ++counts_.points_plotted;
+        seen = Outcome::plotted;
     } else if (now != Place::entry) {
         wrong(now, last);
-    } else if (at.column == 3 && at.row >= 3 && text_is(screen, at.row - 1, 1, "Redo from start", c)) {
-        if (text_is(screen, at.row - 2, 1, "Overflow", c))
-            ++counts_.redo_overflow;
-        else if (text_is(screen, at.row - 2, 1, "Type mismatch", c))
-            ++counts_.redo_type_mismatch;
-        else
-            ++counts_.redo_invalid;
+    } else if (const auto refused = refusal(screen, at, s.foreground)) {
+        seen = *refused;
     } else if (x_next_ && at == TextCursor{22, 27}) {
-        ++counts_.x_out_of_range;
+        seen = Outcome::x_again;
     } else if (x_next_ && at == TextCursor{22, 66}) {
-        x_next_ = false;
+        seen = Outcome::y_asked;
     } else if (!x_next_ && at == TextCursor{22, 66}) {
-        ++counts_.y_out_of_range;
+        seen = Outcome::y_again;
     } else {
         wrong(now, last);
+    }
+
+    const std::optional<PlainReading> reading = read_plain_decimal(entry_.text());
+    if (reading) {
+        ++counts_.plain_entries;
+        const float v = reading->value;
+        const Outcome due = reading->overflow ? Outcome::redo_overflow
+                            : x_next_         ? (v >= -11 && v <= 11 ? Outcome::y_asked : Outcome::x_again)
+                                              : (v >= -8 && v <= 8 ? Outcome::plotted : Outcome::y_again);
+        if (seen != due)
+            throw ModelFailure{std::string("the ") + (x_next_ ? "x" : "y") + " entry «" + printable(entry_.text()) +
+                               "» reads as " + (reading->overflow ? "an overflow" : string_form(v)) +
+                               " and must lead to " + name(due) + ", but led to " + name(seen)};
+    }
+
+    switch (seen) {
+        case Outcome::redo: ++counts_.redo_invalid; break;
+        case Outcome::redo_overflow: ++counts_.redo_overflow; break;
+        case Outcome::redo_type_mismatch: ++counts_.redo_type_mismatch; break;
+        case Outcome::x_again: ++counts_.x_out_of_range; break;
+        case Outcome::y_asked:
+            x_next_ = false;
+            x_ = reading ? std::optional<float>(reading->value) : std::nullopt;
+            break;
+        case Outcome::y_again: ++counts_.y_out_of_range; break;
+        case Outcome::plotted:
+            ++counts_.points_plotted;
+            if (reading && x_) {
+                const std::string fault = plotted_point_fault(screen, *x_, reading->value);
+                if (!fault.empty()) throw ModelFailure{fault};
+                ++counts_.points_checked;
+            }
+            break;
     }
 }
 

@@ -1,6 +1,9 @@
 // A model of the drill seen from outside: where it waits, read off the
 // screen, and where each key may lead from there. The storm tool, the drill's
 // fuzz target and tests check every wait and every end of a run against it.
+// In the plotting dialogue it also works out what each entry must come to
+// (testing/entry_oracle.h): its echo, its beeps and, for a plain decimal, the
+// reading, the range check and the point drawn.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include "core/keyboard.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
+#include "testing/entry_oracle.h"
 
 namespace souradnice::testing {
 
@@ -52,6 +56,10 @@ struct DrillCounts {
     std::uint64_t y_out_of_range = 0;
     std::uint64_t ignored_at_questions = 0;
     std::uint64_t function_key_line = 0;
+    std::uint64_t echoes_checked = 0;   // entries whose echo was compared at Enter
+    std::uint64_t plain_entries = 0;    // entries read as plain decimals, outcome foretold
+    std::uint64_t points_checked = 0;   // points whose label, cross and guide lines were compared
+    std::uint64_t beeping_keys = 0;     // keys that had to beep, and did
 };
 
 // One run of the drill with keys one per wait.
@@ -60,9 +68,16 @@ public:
     explicit DrillModel(DrillCounts& counts) : counts_(counts) {}
 
     // At a wait, once the key given last (none before the first) has been
-    // taken: the queue is empty, the cursor on the grid, and that key led to
-    // a place it may lead to. Throws ModelFailure.
-    void at_wait(const Services& s, std::optional<KeyEvent> last);
+    // taken: the queue is empty, the cursor on the grid, that key led to a
+    // place it may lead to, did there what it must and beeped as often as it
+    // must. Without a last key (keys typed ahead) only the first two hold.
+    // Throws ModelFailure.
+    void at_wait(const Services& s, const ScriptHost& host, std::optional<KeyEvent> last);
+
+    // At the same wait, the key about to be given: Enter in an entry has the
+    // entry's echo checked while the whole of it stands on the screen.
+    // Throws ModelFailure.
+    void before_key(const Services& s, KeyEvent next);
 
     // The program ended on the key given last: an end that key may make
     // where the program was. Throws ModelFailure.
@@ -78,6 +93,11 @@ private:
     DrillCounts& counts_;
     Place here_ = Place::start;
     bool x_next_ = false;  // the entry being typed is an x
+    EntryModel entry_;     // the entry being typed
+    std::optional<float> x_;  // the accepted x, when it was a plain decimal
+    int beeps_ = 0;        // the host's beeps at the wait before
+    int beeps_min_ = 0;    // how many the key given last must add
+    int beeps_max_ = 0;
 };
 
 // After a run of the drill, ended or out of keys: no run-time error report,

@@ -4,8 +4,10 @@
 // seed. After every end the program starts again with the keys still to come.
 //
 // At every wait and every end the drill's model (testing/drill_model.h)
-// checks where the program stands against where the key given last may lead;
-// this file is the command line and the keys. It prints what it reached and
+// checks where the program stands against where the key given last may lead,
+// and what that key must have done: the echo, the beeps, and for a plain
+// decimal entry its reading and its point (testing/entry_oracle.h); this file
+// is the command line and the keys. It prints what it reached and
 // exits with 1 on the first broken check.
 #include <chrono>
 #include <cstdint>
@@ -146,10 +148,11 @@ bool run_once(Random& random, Counts& counts, std::uint64_t budget) {
     std::optional<KeyEvent> last;
     run.at_wait([&](const Services& s, ScriptHost& host) {
         if (last) ++counts.keys_taken;
-        model.at_wait(s, last);
+        model.at_wait(s, host, last);
         last.reset();
         if (counts.keys_handed == budget) return;  // no keys left: the run stops here
         last = keys.next(model.here());
+        model.before_key(s, *last);
         ++counts.keys_handed;
         host.set_clock({random.below(24), random.below(60), random.below(60), random.below(100)});
         host.add_keys({*last});
@@ -189,6 +192,10 @@ void print(const Counts& c, double seconds) {
     std::printf("beeps                      %llu\n", static_cast<unsigned long long>(c.beeps));
     std::printf("long entries (300 keys)    %llu\n", static_cast<unsigned long long>(c.long_entries));
     std::printf("function-key line toggles  %llu\n", static_cast<unsigned long long>(c.drill.function_key_line));
+    std::printf("echoes checked at Enter    %llu\n", static_cast<unsigned long long>(c.drill.echoes_checked));
+    std::printf("plain decimals foretold    %llu\n", static_cast<unsigned long long>(c.drill.plain_entries));
+    std::printf("points checked on plane    %llu\n", static_cast<unsigned long long>(c.drill.points_checked));
+    std::printf("keys that had to beep      %llu\n", static_cast<unsigned long long>(c.drill.beeping_keys));
     std::printf("time                       %.2f s (%.0f keys/s)\n", seconds,
                 static_cast<double>(c.keys_handed) / seconds);
 }
