@@ -81,7 +81,8 @@ void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optiona
 
 void DrillModel::before_key(const Services& s, KeyEvent next) {
     if (here_ != Place::entry || next != enter) return;
-    const std::string fault = echo_fault(s.screen, s.cursor, s.foreground, entry_);
+    const std::string fault =
+        echo_fault(s.screen, s.cursor, s.foreground, entry_, s.window.bottom - s.window.top + 1);
     if (!fault.empty()) throw ModelFailure{fault};
     ++counts_.echoes_checked;
 }

@@ -86,6 +86,12 @@ bool EntryModel::type(char c) {
 }
 
 EntryModel::Step EntryModel::key(KeyEvent k) {
+    const Step result = apply(k);
+    extent_ = std::max({extent_, text_.size(), pos_ + 1});
+    return result;
+}
+
+EntryModel::Step EntryModel::apply(KeyEvent k) {
     Step step;
     const auto beep = [&step] { step.beeps_min = step.beeps_max = 1; };
     if (k.kind == KeyEvent::Kind::ctrl_break) {
@@ -169,8 +175,15 @@ EntryModel::Step EntryModel::key(KeyEvent k) {
     return step;
 }
 
-std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry) {
+std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry,
+                       int window_rows) {
     const std::string& text = entry.text();
+    // The column is right even when the cursor stands in for a line gone
+    // over the window's top; the line count follows from it.
+    constexpr long columns = Screen::text_columns;
+    const long start = ((at.column - 1 - static_cast<long>(entry.position())) % columns + columns) % columns;
+    const long lines = (start + static_cast<long>(std::max<std::size_t>(entry.extent(), 1)) - 1) / columns + 1;
+    if (lines > window_rows) return {};
     const long first = (at.row - 1) * long{Screen::text_columns} + (at.column - 1) -
                        static_cast<long>(entry.position());
     // The entry follows the "? " that asked for it, on the same row.

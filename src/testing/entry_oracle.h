@@ -39,6 +39,9 @@ public:
     const std::string& text() const { return text_; }
     // The cells the entry has ever covered: past its end they hold blanks.
     std::size_t reach() const { return reach_; }
+    // The farthest cell the editor has written: the text's, or the blank it
+    // writes at the edit position when that starts a new line.
+    std::size_t extent() const { return extent_; }
     std::size_t position() const { return pos_; }
     bool insert_mode() const { return insert_; }
 
@@ -50,14 +53,19 @@ private:
     std::size_t pos_ = 0;
     bool insert_ = false;
     std::size_t reach_ = 0;
+    std::size_t extent_ = 0;
+    Step apply(KeyEvent k);
 };
 
 // Empty when the cells from the entry's start show "? " and then the model's
 // text in color, blanks where it has shrunk, and the cursor mark
-// exclusive-or-ed over the cell at the edit position; otherwise what differs. at is where the cursor waits; the
-// entry's first cell is found from it and the edit position, so a scroll
-// under the entry does not matter.
-std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry);
+// exclusive-or-ed over the cell at the edit position; otherwise what
+// differs. at is where the cursor waits; the entry's first cell is found from
+// it and the edit position, so a scroll under the entry does not matter. An
+// entry of more lines than the text window has rows (window_rows) has lost
+// its first lines over the window's top and is not judged.
+std::string echo_fault(const Screen& screen, TextCursor at, Color color, const EntryModel& entry,
+                       int window_rows = 24);
 
 // How a plain decimal entry reads: blanks anywhere, an optional leading
 // minus, digits with at most one point. nullopt for every other entry.
