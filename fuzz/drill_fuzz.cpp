@@ -31,13 +31,19 @@ void expect(bool ok, const char* what) {
     std::abort();
 }
 
-// Rows 1..24 blank; row 25 may hold the function-key line.
-bool window_cleared(const Screen& screen) {
-    const auto pixels = screen.pixels();
-    const std::size_t window = static_cast<std::size_t>(Screen::width) * Screen::cell_height * 24;
-    for (std::size_t i = 0; i < window; ++i)
-        if (pixels[i] != 0) return false;
-    return true;
+// Rows 1..24 blank; row 25 may hold the function-key line. Eight pixels at a
+// time, out of line and without address checks like screen_hash.
+[[gnu::noinline]] __attribute__((no_sanitize("address"))) bool window_cleared(const Screen& screen) {
+    constexpr std::size_t window = std::size_t{Screen::width} * Screen::cell_height * 24;
+    static_assert(window % 8 == 0);
+    const std::uint8_t* pixels = screen.pixels().data();
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < window; i += 8) {
+        std::uint64_t word;
+        __builtin_memcpy(&word, pixels + i, 8);
+        any |= word;
+    }
+    return any == 0;
 }
 
 struct Run {
@@ -100,7 +106,7 @@ Run run_once(Watched& host) {
     expect(script.standard_output().empty(), "a run-time error report");
     expect(script.display_restores() == (run.ended ? 1 : 0), "the display restored other than once at the end");
     run.screen = screen_hash(s.screen);
-    run.cleared = window_cleared(s.screen);
+    run.cleared = run.ended && window_cleared(s.screen);  // looked at only after an end
     run.beeps = script.beeps();
     return run;
 }

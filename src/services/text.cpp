@@ -24,7 +24,10 @@ void scroll_window(Screen& screen) {
     constexpr std::size_t row_bytes = Screen::width * Screen::cell_height;
     constexpr std::size_t window_bytes = row_bytes * last_window_row;
     std::uint8_t* pixels = screen.pixels().data();
-    std::memmove(pixels, pixels + row_bytes, window_bytes - row_bytes);
+    // Row by row: each copy is between rows that do not overlap, which lets
+    // sanitizer builds use the plain memcpy instead of a byte-wise memmove.
+    for (std::size_t to = 0; to + row_bytes < window_bytes; to += row_bytes)
+        std::memcpy(pixels + to, pixels + to + row_bytes, row_bytes);
     std::memset(pixels + window_bytes - row_bytes, 0, row_bytes);
 }
 
