@@ -302,6 +302,11 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
         if (sym.sym >= SDLK_a && sym.sym <= SDLK_z)
             layout_letter = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
         for (KeyEvent event : keys.key_down(key, mods, layout_letter)) queue.push(event);
+        // A dead key taken as a control key (Ctrl with the Czech layout's
+        // backslash key) would leave its accent pending in the input method,
+        // to change or swallow the next key's text. Starting text input again
+        // clears what the input method holds.
+        if (keys.text_is_taken()) SDL_StartTextInput();
         break;
     }
     case SDL_KEYUP:

@@ -60,6 +60,17 @@ xdotool key ccaron Return alt+a 2 ctrl+z
 final="15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2{Ctrl+Z}"
 expect_screen "$final"
 
+# The backslash key (X keycode 51; named by its keysym, xdotool would pick
+# another key) is a dead key, the diaeresis, on this layout. With Ctrl it is
+# the control key Ctrl+\ (right: a blank at the entry's end) and leaves no
+# accent pending: the 5 after it is a 5 and the a an a, not an ä.
+xdotool key ctrl+51
+xdotool type 5
+xdotool key ctrl+51
+xdotool key a
+final+='{Ctrl+\}5{Ctrl+\}a'
+expect_screen "$final"
+
 # Made wide, the window shows the same screen at 4:3 between black bars.
 xdotool windowsize "$window" 1000 500
 expect_screen "$final"
