@@ -179,6 +179,33 @@ TEST(LineEditorScreen, PromptEndingAtTheBottomRightScrollsBeforeTheEntry) {
     }
 }
 
+TEST(LineEditorScreen, EntryAfterAPromptEndingInTheLastColumnsOfARow) {
+    // "? " ends in column 78, 79 or 80 of row 5: the entry takes the cells
+    // left on the row and goes on in column 1 of row 6.
+    const struct {
+        std::int16_t column;  // of "? "
+        std::string row5_end;  // columns 77..80
+        std::string row6;
+    } cases[] = {
+        {77, "? 12", "3"},
+        {78, " ? 1", "23"},
+        {79, "  ? ", "123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        testing::Harness h;
+        h.in_graphics_mode();
+        locate(h.s, 5, c.column);
+        h.type(chars("123") + std::vector<KeyEvent>{enter});
+        float v = -1;
+        input_number(h.s, v);
+        EXPECT_EQ(v, 123);
+        EXPECT_EQ(row_text(h.s.screen, 5, 77, 80), c.row5_end);
+        EXPECT_EQ(row_trimmed(h.s.screen, 6), c.row6);
+        EXPECT_EQ(h.s.cursor, (TextCursor{7, 1}));
+    }
+}
+
 struct BreakCase {
     const char* name;
     std::int16_t column;  // of "? " on row 5
