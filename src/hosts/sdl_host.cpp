@@ -5,17 +5,20 @@
 // pixels and letterboxed. Keys come from the window: typed characters from
 // SDL's text input in the user's layout, everything else from key-downs by
 // physical position, through keymap. The speaker is an 800 Hz tone through
-// SDL audio. Alt+Enter switches full screen and never reaches the program;
+// SDL audio. Alt+Enter switches full screen (with no window manager to do it,
+// by making the window cover the display) and never reaches the program;
 // closing the window ends the program at once with status 0.
 //
 // It needs an X11 or Wayland desktop (or another display SDL can drive) and
 // cannot: compose characters with Alt and keypad digits, tell a sound
 // card's absence from silence (no audio device simply means no beep), or see
 // keys while the window is not focused.
-// Depends on SDL2 and the C++ standard library.
+// Depends on SDL2 and the C++ standard library (on X11 also on the libX11
+// that SDL loads, to ask whether a window manager runs).
 #include "hosts/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include <array>
@@ -135,6 +138,46 @@ void set_icon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Whether a window manager looks after the window. Without one (an X session
+// that runs nothing but this program, as on a kiosk-style lab PC) nobody
+// carries out a request for full screen, yet SDL takes it as done and paints
+// for a window of the display's size. A window manager that follows the
+// desktop conventions names itself on the root window.
+bool window_manager_runs(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    // SDL has libX11 loaded; its functions are looked up there, so that the
+    // program needs no libX11 of its own.
+    void* x11 = SDL_LoadObject("libX11.so.6");
+    if (!x11) return true;
+    const auto intern_atom = reinterpret_cast<decltype(&XInternAtom)>(SDL_LoadFunction(x11, "XInternAtom"));
+    const auto get_property =
+        reinterpret_cast<decltype(&XGetWindowProperty)>(SDL_LoadFunction(x11, "XGetWindowProperty"));
+    const auto x_free = reinterpret_cast<decltype(&XFree)>(SDL_LoadFunction(x11, "XFree"));
+    bool runs = true;
+    if (intern_atom && get_property && x_free) {
+        Display* display = info.info.x11.display;
+        const Atom check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* value = nullptr;
+        runs = check != None &&
+               get_property(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                            &count, &left, &value) == Success &&
+               count == 1;
+        if (value) x_free(value);
+    }
+    SDL_UnloadObject(x11);
+    return runs;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
 }  // namespace
 
 struct SdlHost::State {
@@ -147,6 +190,8 @@ struct SdlHost::State {
     bool texture_stale = true;  // the texture does not hold the shown frame yet
     bool redraw = true;         // the window needs painting again
     bool first_frame = true;
+    bool covering = false;  // full screen made by hand: the window covers the display
+    SDL_Rect windowed{};    // where the window was before it covered the display
     PressTranslator keys;
     SDL_AudioDeviceID audio = 0;
     bool audio_failed = false;
@@ -158,6 +203,7 @@ struct SdlHost::State {
     ~State();
 
     void paint();
+    void switch_full_screen();
     void handle(const SDL_Event& event, KeyboardQueue& queue);
     void stop_audio_when_done();
 };
@@ -194,8 +240,8 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
             }
         }
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen comes after the window, once it is known who can make it.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     st.window = SDL_CreateWindow("Souřadnice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  width, height, flags);
     if (st.window) st.renderer = SDL_CreateRenderer(st.window, -1, 0);
@@ -212,6 +258,7 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
                         SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
         SDL_EventState(type, SDL_IGNORE);
     SDL_StartTextInput();
+    if (options.fullscreen) st.switch_full_screen();
     st.shown.update(Screen{});  // black until the program paints
     st.paint();
 }
@@ -254,6 +301,31 @@ void SdlHost::State::paint() {
     redraw = false;
 }
 
+// Full screen by the window manager; without one, the window is made to cover
+// the display by hand, so that SDL's idea of its size stays the real one.
+void SdlHost::State::switch_full_screen() {
+    redraw = true;
+    if (covering) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+        covering = false;
+    } else if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(window, 0);
+    } else if (window_manager_runs(window)) {
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &display) != 0) return;
+        SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        covering = true;
+    }
+}
+
 void SdlHost::present(const Screen& screen) {
     State& st = *state_;
     if (st.shown.update(screen)) st.texture_stale = st.redraw = true;
@@ -291,10 +363,8 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
         const Modifiers mods = modifiers(sym.mod);
         if (key == PcKey::enter && (sym.mod & KMOD_ALT)) {
             // Held down, the key repeat would switch back and forth.
-            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            if (!event.key.repeat) SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (!event.key.repeat) switch_full_screen();
             keys.drop_text();
-            redraw = true;
             break;
         }
         // Ctrl with a letter goes by the letter the layout puts on the key.
@@ -302,6 +372,11 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
         if (sym.sym >= SDLK_a && sym.sym <= SDLK_z)
             layout_letter = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
         for (KeyEvent event : keys.key_down(key, mods, layout_letter)) queue.push(event);
+        // A dead key taken as a control key (Ctrl with the Czech layout's
+        // backslash key) would leave its accent pending in the input method,
+        // to change or swallow the next key's text. Starting text input again
+        // clears what the input method holds.
+        if (keys.text_is_taken()) SDL_StartTextInput();
         break;
     }
     case SDL_KEYUP:

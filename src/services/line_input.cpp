@@ -123,6 +123,7 @@ private:
             case control::ctrl_t:
                 s_.function_key_line = !s_.function_key_line;
                 paint_function_key_line(s_);
+                restore_bottom_row();
                 break;
             case control::bell:
             case control::ctrl_l:
@@ -297,6 +298,14 @@ private:
         if (cell(k).row == scrolled_away) return;
         s_.cursor = cursor_at(k);
         put_char(s_, static_cast<std::uint8_t>(c));
+    }
+
+    // The function-key line takes all of row 25; an entry on that row is
+    // written over it again, so that the screen shows what the entry holds
+    // in every cell the editor may later rewrite.
+    void restore_bottom_row() {
+        for (std::size_t k = 0; k < entry_.size(); ++k)
+            if (cell(k).row == Screen::text_rows) write_cell(k, entry_[k]);
     }
 
     // The cursor never waits in column 81: at a line's end the cell at the

@@ -25,7 +25,10 @@ void scroll_window(Screen& screen, TextWindow window) {
     constexpr std::size_t row_bytes = Screen::width * Screen::cell_height;
     std::uint8_t* top = screen.pixels().data() + row_bytes * (window.top - 1);
     const std::size_t window_bytes = row_bytes * (window.bottom - window.top + 1);
-    std::memmove(top, top + row_bytes, window_bytes - row_bytes);
+    // Row by row: each copy is between rows that do not overlap, which lets
+    // sanitizer builds use the plain memcpy instead of a byte-wise memmove.
+    for (std::size_t to = 0; to + row_bytes < window_bytes; to += row_bytes)
+        std::memcpy(top + to, top + to + row_bytes, row_bytes);
     std::memset(top + window_bytes - row_bytes, 0, row_bytes);
 }
 

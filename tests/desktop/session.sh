@@ -61,8 +61,33 @@ xdotool key ccaron Return alt+a 2 ctrl+z ccaron
 final="15{Backspace}3{Enter}-5{Enter}ač{Enter}{Alt+A}2{Ctrl+Z}č"
 expect_screen "$final"
 
+# The backslash key (X keycode 51; named by its keysym, xdotool would pick
+# another key) is a dead key, the diaeresis, on this layout. With Ctrl it is
+# the control key Ctrl+\ (right: a blank at the entry's end) and leaves no
+# accent pending: the 5 after it is a 5 and the a an a, not an ä.
+xdotool key ctrl+51
+xdotool type 5
+xdotool key ctrl+51
+xdotool key a
+final+='{Ctrl+\}5{Ctrl+\}a'
+expect_screen "$final"
+
 # Made wide, the window shows the same screen at 4:3 between black bars.
 xdotool windowsize "$window" 1000 500
+expect_screen "$final"
+
+# No window manager runs here, so nobody would carry out a request for full
+# screen: Alt+Enter makes the window cover the display itself, painted for
+# that size, and a second Alt+Enter puts it back where it was.
+geometry() { xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' '; }
+window_details() { geometry; }
+is_at() { [[ $(geometry) == "$1" ]]; }
+windowed=$(geometry)
+xdotool key alt+Return
+within 5 is_at "X=0 Y=0 WIDTH=1600 HEIGHT=1200 " || fail "Alt+Enter: the window is at $(geometry)"
+expect_screen "$final"
+xdotool key alt+Return
+within 5 is_at "$windowed" || fail "the second Alt+Enter: the window is at $(geometry), not $windowed"
 expect_screen "$final"
 
 # Ctrl+C in an entry ends the program with status 0.
@@ -74,10 +99,17 @@ status=$?
 set -e
 program_pid=
 [[ $status -eq 0 ]] || fail "the program ended with status $status: $(cat "$work/program.err")"
-# Asked to quit while it waits (as when the window is closed): status 0 at once.
-"$program" >"$work/program.out" 2>"$work/program.err" &
+# Started in full screen, the window covers the display, and Alt+Enter makes
+# it the usual window (twice 640x480, centred). Then asked to quit while it
+# waits (as when the window is closed): status 0 at once.
+"$program" --fullscreen >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
 within 15 find_window || fail "no window appeared the second time"
+within 5 is_at "X=0 Y=0 WIDTH=1600 HEIGHT=1200 " || fail "--fullscreen: the window is at $(geometry)"
+expect_screen ""
+xdotool key alt+Return
+within 5 is_at "X=160 Y=120 WIDTH=1280 HEIGHT=960 " || fail "out of full screen: the window is at $(geometry)"
+expect_screen ""
 kill -TERM "$program_pid"
 within 5 bash -c "! kill -0 $program_pid 2>/dev/null" || fail "a quit request did not end the program"
 set +e

@@ -59,6 +59,23 @@ TEST(Plotting, XOutsideTheRangeBlanksBothRowsAndAsksAgain) {
     }
 }
 
+TEST(Plotting, ThePromptRowsAreBlankedTo78ColumnsOnly) {
+    // An x entry padded with blanks ends in column 79 or 80 of row 22. The
+    // next point's prompts blank 78 columns of each row, so its last digit
+    // stays where it was.
+    const struct {
+        int blanks;
+        const char* columns_79_80;
+    } cases[] = {{52, "3 "}, {53, " 3"}};
+    for (const auto& c : cases) {
+        const DrillRun run("1" + std::string(static_cast<std::size_t>(c.blanks), ' ') + "3{Enter}-5{Enter}a");
+        EXPECT_EQ(run.text(22, 1, 78), x_prompt + " " + mark + std::string(78 - 27, ' ')) << c.blanks;
+        EXPECT_EQ(run.text(22, 79, 2), c.columns_79_80) << c.blanks;
+        EXPECT_EQ(run.trimmed(23), "") << c.blanks;
+        EXPECT_EQ(run.text(17, 49, 7), "[ 3;-5]") << c.blanks;
+    }
+}
+
 TEST(Plotting, YOutsideTheRangeBlanksOnlyItsHalfOfRow22) {
     const struct {
         const char* y;

@@ -179,6 +179,33 @@ TEST(LineEditorScreen, PromptEndingAtTheBottomRightScrollsBeforeTheEntry) {
     }
 }
 
+TEST(LineEditorScreen, EntryAfterAPromptEndingInTheLastColumnsOfARow) {
+    // "? " ends in column 78, 79 or 80 of row 5: the entry takes the cells
+    // left on the row and goes on in column 1 of row 6.
+    const struct {
+        std::int16_t column;  // of "? "
+        std::string row5_end;  // columns 77..80
+        std::string row6;
+    } cases[] = {
+        {77, "? 12", "3"},
+        {78, " ? 1", "23"},
+        {79, "  ? ", "123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        testing::Harness h;
+        h.in_graphics_mode();
+        locate(h.s, 5, c.column);
+        h.type(chars("123") + std::vector<KeyEvent>{enter});
+        float v = -1;
+        input_number(h.s, v);
+        EXPECT_EQ(v, 123);
+        EXPECT_EQ(row_text(h.s.screen, 5, 77, 80), c.row5_end);
+        EXPECT_EQ(row_trimmed(h.s.screen, 6), c.row6);
+        EXPECT_EQ(h.s.cursor, (TextCursor{7, 1}));
+    }
+}
+
 struct BreakCase {
     const char* name;
     std::int16_t column;  // of "? " on row 5
@@ -257,6 +284,57 @@ TEST(LineEditorScreen, FunctionKeyLineIsWrittenInTheCurrentColour) {
     EXPECT_EQ(h.count(10, 0, 336, 639, 349) + h.count(0, 0, 336, 639, 349), 640 * 14);
     EXPECT_GT(h.count(10, 0, 336, 7, 349), 0);
     EXPECT_EQ(row_text(h.s.screen, 25, 73, 75), "10 ");
+}
+
+
+// The function-key line as row 25 shows it: each key's number in 8 cells.
+std::string function_key_row() {
+    std::string row;
+    for (int key = 1; key <= 10; ++key) {
+        std::string cell = std::to_string(key);
+        row += cell + std::string(8 - cell.size(), ' ');
+    }
+    return row;
+}
+
+struct BottomRowCase {
+    const char* name;
+    std::int16_t prompt_column;  // of "? " on row 25
+    std::vector<KeyEvent> keys;  // all but the final Enter
+    TextPos mark;                // where the cursor waits for the Enter
+    std::string row_25;          // what row 25 shows then, the mark left out
+    float value;
+};
+
+TEST(LineEditorScreen, EntryOnRow25StaysOnTheScreenWhenTheFunctionKeyLineChanges) {
+    const std::string keys_line = function_key_row();
+    const std::string blank(80, ' ');
+    const BottomRowCase cases[] = {
+        {"line switched on, cursor back over the digit", 1, chars("4") + std::vector{ctrl_t, KeyEvent::character(2)},
+         {25, 3}, keys_line.substr(0, 2) + "4" + keys_line.substr(3), 4},
+        {"line switched on and off again", 1, chars("4") + std::vector{ctrl_t, ctrl_t, home}, {25, 3},
+         "  4" + blank.substr(3), 4},
+        {"entry wrapping from row 25 onto row 24", 76, chars("12345") + std::vector{ctrl_t, home},
+         {25, 78}, keys_line.substr(0, 77) + "123", 12345},
+        {"digits typed over the line after it came on", 40, chars("1") + std::vector{ctrl_t} + chars("23") +
+         std::vector{left, left}, {25, 43}, keys_line.substr(0, 41) + "123" + keys_line.substr(44), 123},
+    };
+    for (const BottomRowCase& c : cases) {
+        WatchingHost host(c.keys + std::vector<KeyEvent>{enter});
+        Services s(host);
+        set_graphics_mode(s, graphics_mode_640x350);
+        set_color(s, 4);
+        locate(s, 25, c.prompt_column);
+        float v = -1;
+        input_number(s, v);
+        EXPECT_EQ(v, c.value) << c.name;
+        ASSERT_EQ(host.shown.size(), c.keys.size() + 1) << c.name;
+        const Screen before_enter = with_mark_toggled(host.shown.back(), c.mark, 4);
+        EXPECT_EQ(row_text(before_enter, 25), c.row_25) << c.name;
+        // Enter rewrites the entry where the screen already shows it; row 25
+        // does not scroll.
+        EXPECT_EQ(row_text(s.screen, 25), c.row_25) << c.name;
+    }
 }
 
 }  // namespace

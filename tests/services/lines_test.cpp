@@ -153,6 +153,12 @@ TEST(DrawLine, ClipsToTheScreen) {
         {{650, 20}, {630, 0}, run(10, [](int k) { return std::pair(630 + k, k); })},
         // The cut's half rounds away from zero: (-1, 0) becomes (0, 1).
         {{-1, 0}, {1, 1}, {{0, 1}, {1, 1}}},
+        // So does a negative half: (-1, 10) towards (1, 9) is cut at (0, 9),
+        // (10, -1) towards (9, 1) at (9, 0); the signs of both factors count.
+        {{-1, 10}, {1, 9}, {{0, 9}, {1, 9}}},
+        {{10, -1}, {9, 1}, {{9, 0}, {9, 1}}},
+        {{640, 10}, {638, 11}, {{638, 11}, {639, 11}}},
+        {{20, 350}, {21, 348}, {{21, 348}, {21, 349}}},
         // Ends far apart: the cut must not overflow 16 bits.
         {{-30000, 175}, {30000, 175}, run(640, [](int k) { return std::pair(k, 175); })},
         {{-32768, -32768}, {32767, 32767}, run(350, [](int k) { return std::pair(k, k); })},

@@ -123,6 +123,13 @@ TEST(ParseNumber, HexadecimalAndOctal) {
         {"&H100000000", Kind::invalid},
         {"&O40000000000", Kind::invalid},
         {"&O37777777777", Kind::value, -1},
+        // Past 16 bits the sign applies in 32 bits.
+        {"&H-10000", Kind::value, -65536},
+        {"&H-7FFFFFFF", Kind::value, -2147483647.0f},
+        {"&H-80000000", Kind::value, -2147483648.0f},
+        {"&H-FFFFFFFF", Kind::value, 1},
+        {"&O-200000", Kind::value, -65536},
+        {"&-200000", Kind::value, -65536},
     };
     for (const auto& c : cases) expect_parses(c);
 }
@@ -154,6 +161,15 @@ TEST(ParseNumber, TypeMarks) {
         {"&H10000%", Kind::type_error},
         {"&HFFFFFFFF&", Kind::value, -1},
         {"&H10#", Kind::value, 16},
+        // The range tests see every digit of ten- and eleven-digit numbers.
+        {"1000000000&", Kind::value, 1e9f},
+        {"-1000000000&", Kind::value, -1e9f},
+        {"9999999999&", Kind::type_error},
+        {"-9999999999&", Kind::type_error},
+        {"10000000000&", Kind::type_error},
+        {"00000000002147483647&", Kind::value, 2147483647.0f},
+        {"000000000001%", Kind::value, 1},
+        {"-5%", Kind::value, -5},
     };
     for (const auto& c : cases) expect_parses(c);
 }
@@ -164,6 +180,12 @@ TEST(ParseNumber, OverflowAndWhichRefusalComesFirst) {
         {"1E400", Kind::overflow},
         {"-1E39", Kind::overflow},
         {"1D308", Kind::overflow},
+        // Past the range of a double, not only of a single.
+        {"1E309", Kind::overflow},
+        {"-1D309", Kind::overflow},
+        {"1.8E308", Kind::overflow},
+        {"1E-330", Kind::value, 0},
+        {"-1E-330", Kind::value, 0},
         {"3.4028236E38", Kind::overflow},
         // Just below 2^128 - 2^103 the single is still finite.
         {"3.40282356E38", Kind::value, std::numeric_limits<float>::max()},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "testing/key_script.h"
@@ -53,6 +55,37 @@ TEST(KeyScript, NamesBecomeTheirPcKeys) {
         ASSERT_TRUE(script.ok()) << c.name << ": " << script.error;
         EXPECT_EQ(script.keys, std::vector<KeyEvent>{c.key}) << c.name;
     }
+}
+
+// Alt with a letter or digit is named by the key and gives the key's scan
+// code on the PC: the letters' codes by their place on the keyboard (row Q..P
+// from 16, A..L from 30, Z..M from 44), the digits' from 120 (Alt+1) to 129
+// (Alt+0). Ctrl with a letter types the letter's place in the alphabet.
+TEST(KeyScript, EveryAltAndCtrlNameOfALetterOrDigit) {
+    const struct {
+        char key;
+        int alt_scan;
+    } keys[] = {
+        {'Q', 16}, {'W', 17}, {'E', 18}, {'R', 19}, {'T', 20}, {'Y', 21}, {'U', 22}, {'I', 23},
+        {'O', 24}, {'P', 25}, {'A', 30}, {'S', 31}, {'D', 32}, {'F', 33}, {'G', 34}, {'H', 35},
+        {'J', 36}, {'K', 37}, {'L', 38}, {'Z', 44}, {'X', 45}, {'C', 46}, {'V', 47}, {'B', 48},
+        {'N', 49}, {'M', 50}, {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124},
+        {'6', 125}, {'7', 126}, {'8', 127}, {'9', 128}, {'0', 129},
+    };
+    for (const auto& k : keys) {
+        const std::string alt = std::string("{Alt+") + k.key + "}";
+        EXPECT_EQ(parse_key_script(alt).keys, (std::vector<KeyEvent>{KeyEvent::extended(static_cast<std::uint8_t>(k.alt_scan))}))
+            << alt;
+        if (k.key >= 'A' && k.key <= 'Z') {
+            const std::string ctrl = std::string("{Ctrl+") + k.key + "}";
+            EXPECT_EQ(parse_key_script(ctrl).keys,
+                      (std::vector<KeyEvent>{KeyEvent::character(static_cast<std::uint8_t>(k.key - 'A' + 1))}))
+                << ctrl;
+        }
+    }
+    // Names are upper case: a lower-case letter names no key.
+    for (const char* name : {"{Alt+a}", "{Ctrl+z}", "{Alt+}", "{Alt+AB}"})
+        EXPECT_FALSE(parse_key_script(name).ok()) << name;
 }
 
 TEST(KeyScript, CharactersTypeTheirCodePage852Codes) {

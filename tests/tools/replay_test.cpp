@@ -200,7 +200,15 @@ TEST(Replay, RefusesBadArgumentsWithOneLineAndStatus2) {
         {"1", "2"},
         {"--keys-file", "/nonexistent/keys.txt"},
         {"--keys-file", "/dev/null", "1"},
+        {"--keys-file", "@"},               // a folder opens, but cannot be read
+        {"--keys-file", "/proc/self/mem"},  // opens, and the first read fails
         {"--glyphs", "@g.bin", "1"},
+        // The user's own text with line breaks in it is still one line.
+        {"{Ent\ner}"},
+        {"12\n{Foo}"},
+        {"--time", "12:00\n:00.00"},
+        {"--fro\nb\r"},
+        {"--keys-file", "/nonexistent/a\nb"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> with_dump = args;
@@ -213,6 +221,22 @@ TEST(Replay, RefusesBadArgumentsWithOneLineAndStatus2) {
         // Refused before the program starts: nothing was dumped.
         EXPECT_FALSE(fs::exists(r.file("never.raw"))) << shown;
         EXPECT_FALSE(fs::exists(r.file("g.bin"))) << shown;
+    }
+}
+
+TEST(Replay, ShowsControlCharactersOfTheUsersTextEscaped) {
+    const struct {
+        const char* arg;
+        const char* shown;
+    } cases[] = {
+        {"{Ent\ner}", "unknown key name {Ent\\ner}\n"},
+        {"--a\tb\x01\x7f", "unknown option --a\\tb\\x01\\x7f\n"},
+        {"--\r", "unknown option --\\r\n"},
+    };
+    for (const auto& c : cases) {
+        const Replay r({c.arg});
+        EXPECT_EQ(r.status, 2) << c.shown;
+        EXPECT_EQ(r.err, std::string("souradnice-replay: ") + c.shown);
     }
 }
 

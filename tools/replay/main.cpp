@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,13 +101,46 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
+// Any input that cannot be read (missing, a folder, a read error) is a usage
+// error: one line and status 2, never an exception nobody catches.
 std::string read_keys_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError{path + ": " + std::strerror(errno)};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw UsageError{path + ": " + std::strerror(errno)};
+    std::string text;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    const int read_error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (read_error != 0) throw UsageError{path + ": " + std::strerror(read_error)};
     // Line breaks only lay the keys out; {Enter} is the Enter key.
     std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
     return text;
+}
+
+// A message always fits on one line: control characters from the user's text
+// (a line break in KEYS, a --time value, a file name) are shown escaped.
+std::string one_line(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') shown += "\\n";
+        else if (c == '\r') shown += "\\r";
+        else if (c == '\t') shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7f) {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+void complain(std::string_view message) {
+    std::fprintf(stderr, "souradnice-replay: %s\n", one_line(message).c_str());
 }
 
 // Returns an error text, empty on success.
@@ -146,7 +177,7 @@ int main(int argc, char** argv) {
         if (options.glyphs) {
             const std::string error = write_glyphs(*options.glyphs);
             if (!error.empty()) {
-                std::fprintf(stderr, "souradnice-replay: %s\n", error.c_str());
+                complain(error);
                 return 1;
             }
             return 0;
@@ -157,7 +188,7 @@ int main(int argc, char** argv) {
         if (!script.ok()) throw UsageError{script.error};
         keys = std::move(script.keys);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "souradnice-replay: %s\n", error.message.c_str());
+        complain(error.message);
         return 2;
     }
 
@@ -180,7 +211,7 @@ int main(int argc, char** argv) {
     int result = status;
     auto report = [&](const std::string& error) {
         if (error.empty()) return;
-        std::fprintf(stderr, "souradnice-replay: %s\n", error.c_str());
+        complain(error);
         result = 1;
     };
     if (options.raw) {

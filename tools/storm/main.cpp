@@ -9,6 +9,7 @@
 // decimal entry its reading and its point (testing/entry_oracle.h); this file
 // is the command line and the keys. It prints what it reached and
 // exits with 1 on the first broken check.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -205,6 +206,20 @@ constexpr const char* usage =
     "Drives the drill with N random keys (default 1000000) from seed S\n"
     "(default 1), restarting it after every end; checks every wait and end.\n";
 
+// A count in decimal digits only: strtoull alone would take "-1" as 2^64-1,
+// "" as 0 and wrap past its range.
+bool read_count(std::string_view text, std::uint64_t& count) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const std::string digits(text);
+    errno = 0;
+    const unsigned long long n = std::strtoull(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE) return false;
+    count = n;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,13 +228,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if ((arg == "--keys" || arg == "--seed") && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long long n = std::strtoull(argv[++i], &end, 10);
-            if (*end != '\0') {
+            if (!read_count(argv[++i], arg == "--keys" ? keys : seed)) {
                 std::fputs(usage, stderr);
                 return 2;
             }
-            (arg == "--keys" ? keys : seed) = n;
         } else {
             std::fputs(usage, stderr);
             return 2;
