@@ -22,7 +22,7 @@ trap cleanup EXIT
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-require_tools Xvfb xdotool setxkbmap import python3
+require_tools Xvfb xset xdotool setxkbmap import python3
 
 # Bad codes: one line on standard error, status 2, and no window even where
 # one could open (status 1 would mean it looked for a display first).

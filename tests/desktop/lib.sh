@@ -35,6 +35,22 @@ start_xvfb() {
     within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -1 "$work/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+    # On a loaded machine the first clients may come before the server takes them.
+    within 10 xset q >/dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients: $(cat "$work/xvfb.log")"
+}
+
+# Openbox with its stock settings, not those of whoever runs the test; sets
+# wm_pid. Started again if it gives up on a display that is slow to answer.
+start_openbox() {
+    local attempt
+    for attempt in 1 2 3; do
+        XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        within 10 wmctrl -m >/dev/null 2>&1 && return 0
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+    done
+    fail "the window manager did not start: $(cat "$work/wm.log")"
 }
 
 # Sets window to the program's window, once it has one.

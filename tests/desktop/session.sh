@@ -20,7 +20,7 @@ trap cleanup EXIT
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-require_tools Xvfb xdotool setxkbmap import python3
+require_tools Xvfb xset xdotool setxkbmap import python3
 
 # Without a display the program says so on one line and ends with status 1.
 set +e

@@ -34,10 +34,7 @@ require_tools Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import p
 start_xvfb 1024x768x24
 setxkbmap us
 
-# Openbox with its stock settings, not those of whoever runs the test.
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-within 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$work/wm.log")"
+start_openbox
 
 "$program" >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!

@@ -40,9 +40,7 @@ require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xpro
 
 start_xvfb 1600x1200x24
 setxkbmap us
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-within 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$work/wm.log")"
+start_openbox
 
 # The speaker's sound into a file: Wine's ALSA driver, ALSA's file plugin.
 mkdir "$work/home"
