@@ -1,5 +1,7 @@
 #include "testing/drill_model.h"
 
+#include <cstring>
+
 #include "core/scan_codes.h"
 #include "services/keys.h"
 #include "testing/screen_text.h"
@@ -48,11 +50,20 @@ Place place_of(const Screen& screen, TextCursor at) {
     return Place::entry;
 }
 
-bool window_cleared(const Screen& screen) {
-    const auto pixels = screen.pixels();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(Screen::width) * Screen::cell_height * 24; ++i)
-        if (pixels[i] != 0) return false;
-    return true;
+// Eight pixels at a time and out of line: the fuzz build leaves this loop
+// without coverage feedback (fuzz/coverage_ignore.txt), which only works for
+// a function that is not inlined into its callers.
+[[gnu::noinline]] bool window_cleared(const Screen& screen) {
+    constexpr std::size_t window = std::size_t{Screen::width} * Screen::cell_height * 24;
+    static_assert(window % 8 == 0);
+    const std::uint8_t* pixels = screen.pixels().data();
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < window; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, pixels + i, 8);
+        any |= word;
+    }
+    return any == 0;
 }
 
 void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optional<KeyEvent> last) {
