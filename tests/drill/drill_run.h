@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp852.h"
 #include "drill/drill.h"
 #include "testing/key_script.h"
 #include "support/harness.h"
@@ -38,6 +39,13 @@ struct DrillRun {
         return row_text(screen(), row, column, column + static_cast<int>(length) - 1);
     }
 };
+
+// The plotting dialogue's fixed texts, as code page 852 bytes.
+inline const std::string x_prompt = cp852("ZADEJ x-ovou souřadnici ?");
+inline const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ?");
+inline const std::string next_question = cp852("ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N");
+inline const std::string menu_question = cp852("NÁVRAT DO MENU? A/N");
+inline const std::string mark = "\xDB";  // the line editor's cursor mark
 
 // The colours of the glyph pixels of cells column..column+length-1 of a row;
 // a text in one colour gives a set of one.

@@ -11,12 +11,11 @@ namespace {
 using testing::DrillRun;
 using testing::glyph_colours;
 
-const std::string x_prompt = cp852("ZADEJ x-ovou souřadnici ?");
-const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ?");
-const std::string next_question = cp852("ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N");
-const std::string menu_question = cp852("NÁVRAT DO MENU? A/N");
-// While the line editor waits, its cursor mark (a full block) is on the screen.
-const std::string mark = "\xDB";
+using testing::mark;
+using testing::menu_question;
+using testing::next_question;
+using testing::x_prompt;
+using testing::y_prompt;
 
 // Row 22 with the x part in columns 1..39 and the y part from column 40.
 std::string row22(const std::string& x_part, const std::string& y_part) {

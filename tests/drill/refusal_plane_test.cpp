@@ -12,10 +12,10 @@ namespace {
 using testing::DrillRun;
 using testing::glyph_colours;
 
-const std::string x_prompt = cp852("ZADEJ x-ovou souřadnici ?");
-const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ?");
-const std::string next_question = cp852("ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N");
-const std::string mark = "\xDB";  // the line editor's cursor mark
+using testing::mark;
+using testing::next_question;
+using testing::x_prompt;
+using testing::y_prompt;
 const std::string q100(100, 'q');  // from column 27 it fills row 22 and runs on into row 23
 
 constexpr int plane_bottom = 293;  // the plane's lowest pixel row once row 22 is blanked
