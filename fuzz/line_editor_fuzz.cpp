@@ -24,6 +24,7 @@
 #include "screen_hash.h"
 #include "services/services.h"
 #include "testing/screen_text.h"
+#include "testing/watched_run.h"
 
 namespace {
 
@@ -98,25 +99,18 @@ struct Outcome {
 
 struct Stop {};
 
-// The script host, watched at every wait. One by one, it hands over a key per
+// What the watch at every wait keeps: one by one, it hands over a key per
 // wait; otherwise the first count keys are all typed ahead.
-class Watched final : public ScriptHost {
+class Watch {
 public:
-    Watched(const std::vector<KeyEvent>& keys, bool bounded, bool one_by_one, std::size_t count)
-        : keys_(keys), last_(count), bounded_(bounded) {
-        if (!one_by_one) {
-            add_keys({keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(count)});
-            next_ = count;
-        }
-    }
-    void watch(const Services& s) { s_ = &s; }
+    Watch(const std::vector<KeyEvent>& keys, bool bounded, bool one_by_one, std::size_t count)
+        : keys_(keys), next_(one_by_one ? 0 : count), last_(count), bounded_(bounded) {}
 
-    void present(const Screen& screen) override {
-        ScriptHost::present(screen);
-        const TextCursor at = s_->cursor;
+    void at_wait(const Services& s, ScriptHost& host) {
+        const TextCursor at = s.cursor;
+        expect(s.keys.empty(), "the editor waits with a key in the queue");
         expect(at.row >= 1 && at.row <= Screen::text_rows, "cursor row outside the screen");
-        expect(at.column >= 1 && at.column <= Screen::text_columns,
-               "cursor waits outside columns 1..80");
+        expect(at.column >= 1 && at.column <= Screen::text_columns, "cursor waits outside columns 1..80");
         if (new_entry_) {
             new_entry_ = false;
             start_ = at;
@@ -128,22 +122,16 @@ public:
             expect(offset >= 0 && offset <= 255, "cursor outside the 255 characters of the entry");
         }
         mark_ = {at.row, at.column};
-        marked_ = cell_pixels(screen, at.row, at.column);
-        mark_colour_ = s_->foreground;
-    }
-    void wait_event(KeyboardQueue& queue) override {
-        ScriptHost::pump_keys(queue);
-        expect(queue.empty(), "the editor waits with a key in the queue");
+        marked_ = cell_pixels(s.screen, at.row, at.column);
+        mark_colour_ = s.foreground;
         if (stop_) throw Stop{};
         if (next_ < last_) {
             const KeyEvent key = keys_[next_++];
             new_entry_ = key == KeyEvent::character(13);
-            add_keys({key});
+            host.add_keys({key});
         }
-        ScriptHost::wait_event(queue);  // out of keys: KeysExhausted
     }
 
-    const ScriptHost& inner() const { return *this; }
     std::size_t keys_used() const { return next_; }
     TextPos mark() const { return mark_; }
     const Cell& marked() const { return marked_; }
@@ -151,10 +139,9 @@ public:
 
 private:
     const std::vector<KeyEvent>& keys_;
-    std::size_t next_ = 0;
+    std::size_t next_;
     std::size_t last_;
     bool bounded_;
-    const Services* s_ = nullptr;
     bool new_entry_ = true;
     bool stop_ = false;
     TextCursor start_;
@@ -171,34 +158,37 @@ TextPos after_end_line(TextPos pos) {
 
 // input_number again and again until the keys run out or a break ends it.
 // The mark is looked at only where the editor waited for every key.
-Outcome run(Watched& host, const Setup& setup, bool one_by_one) {
-    Services s(host);
-    host.watch(s);
-    set_graphics_mode(s, graphics_mode_640x350);
-    set_color(s, setup.colour);
-    locate(s, setup.row, setup.column);
+Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one_by_one) {
+    run.at_wait([&watch](const Services& s, ScriptHost& host) { watch.at_wait(s, host); });
     Outcome out;
+    testing::WatchedRun::Result result;
     try {
-        for (;;) {
-            constexpr float untouched = 1234.5f;
-            float v = untouched;
-            input_number(s, v);
-            expect(std::isfinite(v) && !(v == 0 && std::signbit(v)), "a stored value that is no finite single");
-            if (one_by_one && host.mark_colour() != 0) {
-                // The cell under the cursor at the last wait, marked, is what
-                // that wait showed: the mark came off exactly.
-                const TextPos at = after_end_line(host.mark());
-                const Cell now = cell_pixels(s.screen, at.row, at.column);
-                const Color fg = host.mark_colour();
-                expect(is_marked(now, host.marked(), fg, 219) || is_marked(now, host.marked(), fg, 220),
-                       "the cursor mark is left on the screen after the entry");
+        result = run.run([&](Services& s) {
+            set_graphics_mode(s, graphics_mode_640x350);
+            set_color(s, setup.colour);
+            locate(s, setup.row, setup.column);
+            for (;;) {
+                constexpr float untouched = 1234.5f;
+                float v = untouched;
+                input_number(s, v);
+                expect(std::isfinite(v) && !(v == 0 && std::signbit(v)), "a stored value that is no finite single");
+                if (one_by_one && watch.mark_colour() != 0) {
+                    // The cell under the cursor at the last wait, marked, is what
+                    // that wait showed: the mark came off exactly.
+                    const TextPos at = after_end_line(watch.mark());
+                    const Cell now = cell_pixels(s.screen, at.row, at.column);
+                    const Color fg = watch.mark_colour();
+                    expect(is_marked(now, watch.marked(), fg, 219) || is_marked(now, watch.marked(), fg, 220),
+                           "the cursor mark is left on the screen after the entry");
+                }
+                out.returns.push_back(screen_hash(s.screen));
             }
-            out.returns.push_back(screen_hash(s.screen));
-        }
-    } catch (const KeysExhausted&) {
+        });
     } catch (const Stop&) {
-    } catch (const ProgramEnd& end) {
-        expect(end.status == 0, "a break ends with a status other than 0");
+    }
+    const Services& s = run.services();
+    if (result.ended) {
+        expect(result.status == 0, "a break ends with a status other than 0");
         out.broken = true;
         // Colour 0 writes invisibly; a wrapped message is not looked for.
         if (s.foreground != 0 && s.cursor.column >= 8)
@@ -215,16 +205,18 @@ Outcome run(Watched& host, const Setup& setup, bool one_by_one) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Setup setup = decode(data, size);
 
-    Watched slow(setup.keys, setup.bounded, true, setup.keys.size());
-    const Outcome a = run(slow, setup, true);
-    expect(slow.inner().standard_output().empty(), "input_number wrote to standard output");
-    expect(slow.inner().display_restores() == (a.broken ? 1 : 0), "the display was restored without an end");
+    testing::WatchedRun slow;
+    Watch slow_watch(setup.keys, setup.bounded, true, setup.keys.size());
+    const Outcome a = run(slow, slow_watch, setup, true);
+    expect(slow.host().standard_output().empty(), "input_number wrote to standard output");
+    expect(slow.host().display_restores() == (a.broken ? 1 : 0), "the display was restored without an end");
 
     // The same keys, as far as the slow run took them, all typed ahead.
-    Watched fast(setup.keys, setup.bounded, false, slow.keys_used());
-    const Outcome b = run(fast, setup, false);
+    testing::WatchedRun fast({setup.keys.begin(), setup.keys.begin() + static_cast<std::ptrdiff_t>(slow_watch.keys_used())});
+    Watch fast_watch(setup.keys, setup.bounded, false, slow_watch.keys_used());
+    const Outcome b = run(fast, fast_watch, setup, false);
     expect(b.broken == a.broken, "typed ahead, the keys end the run differently");
-    expect(fast.inner().beeps() == slow.inner().beeps(), "typed ahead, the keys beep differently");
+    expect(fast.host().beeps() == slow.host().beeps(), "typed ahead, the keys beep differently");
     expect(b.returns.size() == a.returns.size(), "typed ahead, the keys give another number of entries");
     for (std::size_t i = 0; i < a.returns.size(); ++i) {
         expect(b.returns[i] == a.returns[i], "waiting for keys changed the screen of an entry");
