@@ -45,7 +45,7 @@ public:
     static constexpr int cell_width = 8;
     static constexpr int cell_height = 14;
 
-    Screen() { fill(0); }
+    Screen() = default;  // every pixel 0: pixels_ is value-initialised
 
     Color pixel(int x, int y) const { return pixels_[index(x, y)]; }
     void set_pixel(int x, int y, Color c) { pixels_[index(x, y)] = c; }

@@ -30,7 +30,9 @@ within() {
 # Xvfb with a screen of $1 (WxHxD); the server picks a free display number and
 # tells it on fd 3. Sets xvfb_pid and DISPLAY.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: without it the server starts over whenever its last client
+    # leaves, and a program started in that moment finds no display.
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     within 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -1 "$work/display")"

@@ -104,7 +104,7 @@ program_pid=
 # waits (as when the window is closed): status 0 at once.
 "$program" --fullscreen >"$work/program.out" 2>"$work/program.err" &
 program_pid=$!
-within 15 find_window || fail "no window appeared the second time"
+within 15 find_window || fail "no window appeared the second time: $(cat "$work/program.err")"
 within 5 is_at "X=0 Y=0 WIDTH=1600 HEIGHT=1200 " || fail "--fullscreen: the window is at $(geometry)"
 expect_screen ""
 xdotool key alt+Return
