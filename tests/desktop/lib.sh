@@ -1,6 +1,30 @@
-# Shared by the desktop tests (sourced): failing, polling, an X server of our
-# own, the program's window, and its picture against the replay tool's.
-# Needs $program, $replay, $here and $work set by the test.
+# Shared by the desktop tests (sourced): a scratch folder and the processes a
+# test starts, ended with it; failing, polling, an X server of our own, the
+# program's window, and its picture against the replay tool's.
+# Needs $program, $replay and $here set by the test.
+
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+program_pid=
+spy_pid=
+
+# Ends what the test started, the X server last. A test with more to end
+# defines its own cleanup around this.
+stop_processes() {
+    local pid
+    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
+        [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    done
+    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
+        [[ -n $pid ]] && wait "$pid" 2>/dev/null || true
+    done
+}
+cleanup() {
+    stop_processes
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2

@@ -9,23 +9,6 @@ set -euo pipefail
 program=$1
 replay=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
-program_pid=
-spy_pid=
-
-cleanup() {
-    local pid
-    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
-        [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-    done
-    for pid in "$spy_pid" "$program_pid" "$wm_pid" "$xvfb_pid"; do
-        [[ -n $pid ]] && wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 

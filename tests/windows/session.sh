@@ -12,27 +12,19 @@ program=$1
 replay=$2
 tests=$(cd "$(dirname "$0")" && pwd)
 desktop=$(cd "$tests/../desktop" && pwd)
-work=$(mktemp -d)
-xvfb_pid=
-wm_pid=
-program_pid=
-spy_pid=
 
 # Skipped (ctest's SKIP_RETURN_CODE) only where the Windows program cannot be built.
 command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "no MinGW-w64 compiler: skipped"; exit 77; }
 
+# shellcheck source=../desktop/lib.sh
+source "$desktop/lib.sh"
+# Wine's processes go with the Wine server, before the X server they use.
 cleanup() {
-    [[ -n $spy_pid ]] && kill "$spy_pid" 2>/dev/null || true
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null || true
     [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_processes
     wait 2>/dev/null || true
     rm -rf "$work"
 }
-trap cleanup EXIT
-# shellcheck source=../desktop/lib.sh
-source "$desktop/lib.sh"
 here=$desktop  # where lib.sh finds window_screen.py
 
 require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
