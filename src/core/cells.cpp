@@ -8,21 +8,6 @@
 namespace souradnice {
 namespace {
 
-// Calls visit(pixel, set) for each pixel of the cell, top row first; set
-// says whether the glyph has that pixel. Bit 7 of a glyph row is leftmost.
-template <class Pixels, class Visit>
-void walk_cell(Pixels* pixels, TextPos pos, const Glyph& glyph, Visit visit) {
-    const int x0 = (pos.column - 1) * Screen::cell_width;
-    const int y0 = (pos.row - 1) * Screen::cell_height;
-    for (int i = 0; i < Screen::cell_height; ++i) {
-        Pixels* line = pixels + (y0 + i) * Screen::width + x0;
-        const unsigned bits = glyph[static_cast<std::size_t>(i)];
-        for (int j = 0; j < Screen::cell_width; ++j) visit(line[j], (bits & (0x80u >> j)) != 0, i, j);
-    }
-}
-
-constexpr Glyph no_glyph{};
-
 // Each glyph row as its eight pixels in memory order: byte 0xFF where the row
 // has a pixel, 0 elsewhere. Painting then takes a row at a time, not a pixel.
 constexpr std::array<std::uint64_t, 256> row_masks = [] {
@@ -36,15 +21,22 @@ constexpr std::array<std::uint64_t, 256> row_masks = [] {
     return masks;
 }();
 
-// Calls visit(row, mask) for each of the cell's rows, top first: row points
-// at its eight pixels, mask is the glyph row's byte mask.
-template <class Visit>
-void walk_rows(Screen& screen, TextPos pos, const Glyph& glyph, Visit visit) {
+// The one walk over a cell: calls visit(row, mask, i) for each of its rows,
+// top first; row points at the row's eight pixels, mask is glyph row i's
+// byte mask. Pixels is std::uint8_t, or const std::uint8_t to read.
+template <class Pixels, class Visit>
+void walk_rows(Pixels* screen_pixels, TextPos pos, const Glyph& glyph, Visit visit) {
     static_assert(Screen::cell_width == 8);
-    std::uint8_t* pixels = screen.pixels().data() + (pos.row - 1) * Screen::cell_height * Screen::width +
-                           (pos.column - 1) * Screen::cell_width;
-    for (int i = 0; i < Screen::cell_height; ++i, pixels += Screen::width)
-        visit(pixels, row_masks[glyph[static_cast<std::size_t>(i)]]);
+    Pixels* row = screen_pixels + (pos.row - 1) * Screen::cell_height * Screen::width +
+                  (pos.column - 1) * Screen::cell_width;
+    for (int i = 0; i < Screen::cell_height; ++i, row += Screen::width)
+        visit(row, row_masks[glyph[static_cast<std::size_t>(i)]], i);
+}
+
+std::uint64_t load(const std::uint8_t* row) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, row, sizeof pixels);
+    return pixels;
 }
 
 constexpr std::uint64_t in_every_byte(Color color) { return 0x0101010101010101u * color; }
@@ -53,7 +45,7 @@ constexpr std::uint64_t in_every_byte(Color color) { return 0x0101010101010101u 
 
 void draw_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
     const std::uint64_t ink = in_every_byte(color);
-    walk_rows(screen, pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask) {
+    walk_rows(screen.pixels().data(), pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask, int) {
         const std::uint64_t painted = mask & ink;
         std::memcpy(row, &painted, sizeof painted);
     });
@@ -61,26 +53,26 @@ void draw_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
 
 void xor_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
     const std::uint64_t ink = in_every_byte(color);
-    walk_rows(screen, pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask) {
-        std::uint64_t pixels;
-        std::memcpy(&pixels, row, sizeof pixels);
-        pixels ^= mask & ink;
+    walk_rows(screen.pixels().data(), pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask, int) {
+        const std::uint64_t pixels = load(row) ^ (mask & ink);
         std::memcpy(row, &pixels, sizeof pixels);
     });
 }
 
 Glyph cell_bits(const Screen& screen, TextPos pos) {
     Glyph bits{};
-    walk_cell(screen.pixels().data(), pos, no_glyph, [&bits](const std::uint8_t& pixel, bool, int i, int j) {
-        if (pixel != 0) bits[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(0x80u >> j);
+    walk_rows(screen.pixels().data(), pos, Glyph{}, [&bits](const std::uint8_t* row, std::uint64_t, int i) {
+        for (int j = 0; j < Screen::cell_width; ++j)
+            if (row[j] != 0) bits[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(0x80u >> j);
     });
     return bits;
 }
 
 bool cell_shows(const Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
+    const std::uint64_t ink = in_every_byte(color);
     bool same = true;
-    walk_cell(screen.pixels().data(), pos, glyph, [&](const std::uint8_t& pixel, bool set, int, int) {
-        same = same && pixel == (set ? color : Color{0});
+    walk_rows(screen.pixels().data(), pos, glyph, [&](const std::uint8_t* row, std::uint64_t mask, int) {
+        same = same && load(row) == (mask & ink);
     });
     return same;
 }

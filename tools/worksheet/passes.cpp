@@ -5,32 +5,16 @@
 #include <stdexcept>
 
 #include "drill/drill.h"
-#include "testing/key_script.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
-#include "core/glyphs.h"
 #include "services/program.h"
+#include "testing/key_script.h"
+#include "testing/screen_text.h"
 
 namespace souradnice::worksheet {
 namespace {
 
 constexpr int points_per_pass = 10;
-
-// The byte whose glyph a cell shows in any colour, printable bytes first;
-// nullopt when the cell shows no glyph (a line runs across it).
-std::optional<std::uint8_t> cell_char(const Screen& screen, int row, int column) {
-    Glyph bits{};
-    const int x0 = (column - 1) * Screen::cell_width;
-    const int y0 = (row - 1) * Screen::cell_height;
-    for (int i = 0; i < Screen::cell_height; ++i)
-        for (int j = 0; j < Screen::cell_width; ++j)
-            if (screen.pixel(x0 + j, y0 + i) != 0)
-                bits[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(0x80 >> j);
-    for (int b = 32; b < 256 + 32; ++b)
-        if (glyph_set[static_cast<std::size_t>(b % 256)] == bits)
-            return static_cast<std::uint8_t>(b % 256);
-    return std::nullopt;
-}
 
 // The screen the drill stops on when `keys` are used up.
 Screen screen_after(std::string_view keys, const TimeOfDay& code) {
@@ -50,7 +34,7 @@ Screen screen_after(std::string_view keys, const TimeOfDay& code) {
 std::string result_line(const Screen& screen, int row) {
     std::string line;
     for (int column = 1; column <= Screen::text_columns; ++column) {
-        const std::optional<std::uint8_t> b = cell_char(screen, row, column);
+        const std::optional<std::uint8_t> b = testing::cell_char(screen, row, column);
         if (!b || *b >= 0x80) return {};
         line.push_back(static_cast<char>(*b));
         if (*b == ']') break;
