@@ -1,82 +1,31 @@
 #include "core/cp852.h"
 
-#include <array>
 #include <stdexcept>
 
 namespace souradnice {
-namespace {
-
-// Unicode of bytes 128..255.
-constexpr std::array<char16_t, 128> upper_half = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,
-    0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
-    0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,
-    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,
-    0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,
-    0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
-    0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,
-    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,
-    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,
-    0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,
-    0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
-    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
-};
-
-}  // namespace
-
-std::optional<std::uint8_t> unicode_to_cp852(char32_t c) {
-    if (c >= 32 && c <= 126) return static_cast<std::uint8_t>(c);
-    for (std::size_t i = 0; i < upper_half.size(); ++i) {
-        if (upper_half[i] == c) return static_cast<std::uint8_t>(128 + i);
-    }
-    return std::nullopt;
-}
-
-char32_t cp852_to_unicode(std::uint8_t b) {
-    if (b < 128) return b;
-    return upper_half[b - 128];
-}
 
 std::optional<std::u32string> decode_utf8(std::string_view utf8) {
     std::u32string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        int extra;
-        char32_t c;
-        if (lead < 0x80) { extra = 0; c = lead; }
-        else if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; }
-        else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; }
-        else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; }
-        else return std::nullopt;
-        if (utf8.size() - i <= static_cast<std::size_t>(extra)) return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            c = (c << 6) | (cont & 0x3F);
-        }
-        // Overlong forms, surrogates and values beyond Unicode are malformed.
-        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (c < least[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-        out.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto decoded = cp852_detail::decode_at(utf8, i);
+        if (!decoded) return std::nullopt;
+        out.push_back(decoded->c);
+        i += decoded->length;
     }
     return out;
 }
 
 std::optional<std::string> utf8_to_cp852(std::string_view utf8) {
-    auto text = decode_utf8(utf8);
-    if (!text) return std::nullopt;
     std::string out;
-    out.reserve(text->size());
-    for (char32_t c : *text) {
-        auto b = unicode_to_cp852(c);
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto decoded = cp852_detail::decode_at(utf8, i);
+        if (!decoded) return std::nullopt;
+        const auto b = unicode_to_cp852(decoded->c);
         if (!b) return std::nullopt;
         out.push_back(static_cast<char>(*b));
+        i += decoded->length;
     }
     return out;
 }

@@ -35,7 +35,7 @@ void CoordinatePlane::open_screen(Services& s, DrillState& state, const PlaneLay
     print_row(s, round_int(state.title_column), asterisk_row);
     if (layout.program_line) {
         set_color(s, 7);
-        print_row(s, round_int(state.title_column + 3), "Program vykreslí polohu bodů [x,y]");
+        print_row(s, round_int(state.title_column + 3), "Program vykreslí polohu bodů [x,y]"_cp852);
     }
 }
 

@@ -16,8 +16,8 @@ constexpr std::int16_t first_prompt_row = 22;
 constexpr std::int16_t last_prompt_row = 24;
 constexpr std::int16_t y_prompt_column = 40;
 
-const std::string x_prompt = cp852("ZADEJ x-ovou souřadnici ");
-const std::string y_prompt = cp852("ZADEJ y-ovou souřadnici ");
+constexpr std::string_view x_prompt = "ZADEJ x-ovou souřadnici "_cp852;
+constexpr std::string_view y_prompt = "ZADEJ y-ovou souřadnici "_cp852;
 
 // While a coordinate is asked, the lines of a refused entry scroll the prompt
 // rows only: the plane above them keeps its place, so every point drawn
@@ -38,7 +38,7 @@ private:
 
 // A prompt with its accepted entry as the pupil would have typed it: the
 // number without the blank its sign position leaves.
-void print_answered(Services& s, const std::string& prompt, float value) {
+void print_answered(Services& s, std::string_view prompt, float value) {
     const std::string number = number_to_text(value);
     print_text(s, prompt);
     print_text(s, "? ");
@@ -99,9 +99,9 @@ void PlottingVariant::run(Services& s, DrillState& state) {
 
         // Another point, or back to the menu; N to both goes round again.
         for (;;) {
-            if (YesNoPrompt::ask(s, state, cp852("ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"), 2, 78))
+            if (YesNoPrompt::ask(s, state, "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"_cp852, 2, 78))
                 break;
-            if (YesNoPrompt::ask(s, state, cp852("NÁVRAT DO MENU? A/N"), 2, 78)) {
+            if (YesNoPrompt::ask(s, state, "NÁVRAT DO MENU? A/N"_cp852, 2, 78)) {
                 reset_state(state);
                 return;
             }

@@ -17,21 +17,21 @@ void MainMenu::show(Services& s, DrillState& state) {
     print_row(s, title, asterisk_row);
     end_line(s);
     set_color(s, 2);
-    print_row(s, 0, "Tento program procvičuje zobrazování bodů v pravoúhlé soustavě souřadnic.");
-    print_row(s, 0, "Je možno pracovat ve dvou různých variantách.");
+    print_row(s, 0, "Tento program procvičuje zobrazování bodů v pravoúhlé soustavě souřadnic."_cp852);
+    print_row(s, 0, "Je možno pracovat ve dvou různých variantách."_cp852);
     end_line(s);
     set_color(s, 12);
-    print_row(s, 0, "ZADEJ ČÍSLO VARIANTY: ");
+    print_row(s, 0, "ZADEJ ČÍSLO VARIANTY: "_cp852);
     end_line(s);
     set_color(s, 2);
-    print_row(s, 6, "1. DO SOUSTAVY SOUŘADNIC JSOU ZOBRAZOVÁNY BODY, JEJICHŽ SOUŘADNICE");
-    print_row(s, 12, "ŽÁK POSTUPNĚ ZADÁVÁ.");
+    print_row(s, 6, "1. DO SOUSTAVY SOUŘADNIC JSOU ZOBRAZOVÁNY BODY, JEJICHŽ SOUŘADNICE"_cp852);
+    print_row(s, 12, "ŽÁK POSTUPNĚ ZADÁVÁ."_cp852);
     end_line(s);
-    print_row(s, 6, "2. NA OBRAZOVKU JE ZOBRAZENO 10 BODŮ A ŽÁK URČUJE JEJICH SOUŘADNICE.");
-    print_row(s, 12, "PO URČENÍ SOUŘADNIC MÁ ŽÁK MOŽNOST KONTROLY SPRÁVNOSTI.");
+    print_row(s, 6, "2. NA OBRAZOVKU JE ZOBRAZENO 10 BODŮ A ŽÁK URČUJE JEJICH SOUŘADNICE."_cp852);
+    print_row(s, 12, "PO URČENÍ SOUŘADNIC MÁ ŽÁK MOŽNOST KONTROLY SPRÁVNOSTI."_cp852);
     end_line(s);
     set_color(s, 3);
-    print_row(s, 6, "3.  KONEC PROGRAMU !");
+    print_row(s, 6, "3.  KONEC PROGRAMU !"_cp852);
 }
 
 void wait_choice(Services& s, DrillState& state, std::initializer_list<std::string_view> accepted) {

@@ -39,14 +39,14 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         locate(s, 23, 1);
         set_color(s, 2);
         print_text(s,
-                   cp852("ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
-                         "ZMÁČKNI COKOLIV !"),
+                   "ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
+                   "ZMÁČKNI COKOLIV !"_cp852,
                    Then::end_line);
         wait_key_text(s);  // any key at all; it is dropped
 
         set_color(s, 13);
         locate(s, 1, 1);
-        print_text(s, cp852("VÝSLEDKY"), Then::end_line);
+        print_text(s, "VÝSLEDKY"_cp852, Then::end_line);
         for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
             const std::int16_t i = round_int(state.point_index);
             set_color(s, 2);
@@ -60,7 +60,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         // The reset comes first whatever the answer, so the next pass can
         // create its arrays again.
         const bool again =
-            YesNoPrompt::ask(s, state, cp852("URČOVAT SOUŘADNICE ZNOVU ? A/N"), 13, 79);
+            YesNoPrompt::ask(s, state, "URČOVAT SOUŘADNICE ZNOVU ? A/N"_cp852, 13, 79);
         reset_state(state);
         if (!again) return;
     }

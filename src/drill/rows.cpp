@@ -1,14 +1,13 @@
 #include "drill/rows.h"
 
-#include "core/cp852.h"
 #include "services/numbers.h"
 #include "services/text.h"
 
 namespace souradnice {
 
-void print_row(Services& s, std::int16_t column, std::string_view utf8) {
+void print_row(Services& s, std::int16_t column, Cp852View text) {
     tab_to(s, column);
-    print_text(s, cp852(utf8), Then::end_line);
+    print_text(s, text, Then::end_line);
 }
 
 std::string coordinates_label(float x, float y) {

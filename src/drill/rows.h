@@ -5,16 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/cp852.h"
 #include "services/context.h"
 
 namespace souradnice {
 
-inline constexpr std::string_view title_text = "* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *";
-inline constexpr std::string_view asterisk_row = "*****************************************";
+inline constexpr Cp852View title_text = "* PRAVOÚHLÁ SOUSTAVA SOUŘADNIC V ROVINĚ *"_cp852;
+inline constexpr Cp852View asterisk_row = "*****************************************"_cp852;
 
-// One row: to the column, then the text (UTF-8 here, code page 852 on the
-// screen) and the end of the line.
-void print_row(Services& s, std::int16_t column, std::string_view utf8);
+// One row: to the column, then the text and the end of the line.
+void print_row(Services& s, std::int16_t column, Cp852View text);
 
 // "[ 3;-5]": both coordinates in their string form.
 std::string coordinates_label(float x, float y);

@@ -47,7 +47,15 @@ Decimal exact_decimal(float v) {
         binary_exponent = biased - 150;
     }
 
+    // m x 2^e is (m / 2) x 2^(e + 1) while m is even: fewer doublings and
+    // halvings below (an integer such as 5 takes none).
+    while ((mantissa & 1u) == 0) {
+        mantissa >>= 1;
+        ++binary_exponent;
+    }
+
     std::vector<std::uint8_t> little;
+    little.reserve(112);  // the most digits: an odd m below 2^24 times 5^149
     for (std::uint32_t m = mantissa; m > 0; m /= 10) little.push_back(static_cast<std::uint8_t>(m % 10));
     Decimal d;
     if (binary_exponent >= 0) {
