@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/cp852.h"
 
@@ -49,6 +52,16 @@ TEST(CodePage852, CharactersOutsideTheCodePageHaveNoByte) {
     for (char32_t c : {U'\u00A1', U'\u00C0', U'\u00E0', U'\u00F1', U'\u00FF', U'\u0100', U'\u0152',
                        U'\u20AC', U'\u0410', U'\u03B1', U'\u2594', U'\U0001F600'})
         EXPECT_EQ(unicode_to_cp852(c), std::nullopt) << std::hex << unsigned(c);
+}
+
+TEST(Cp852Literal, GivesTheBytesTheRunTimeConversionGives) {
+    const std::pair<std::string_view, std::string> texts[] = {
+        {"ZADEJ ČÍSLO VARIANTY: "_cp852, cp852("ZADEJ ČÍSLO VARIANTY: ")},
+        {"ŽÁK POSTUPNĚ ZADÁVÁ."_cp852, cp852("ŽÁK POSTUPNĚ ZADÁVÁ.")},
+        {"ZAPIŠ SI " "SOUŘADNICE"_cp852, cp852("ZAPIŠ SI SOUŘADNICE")},
+    };
+    for (const auto& [literal, converted] : texts) EXPECT_EQ(literal, converted);
+    EXPECT_EQ("čŮ"_cp852.bytes, "\x9F\xDE");
 }
 
 }  // namespace
