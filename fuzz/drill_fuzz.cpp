@@ -58,7 +58,7 @@ Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t l
         if (one_by_one && next < last) {
             given = keys[next++];
             model.before_key(s, *given);
-            host.add_keys({*given});
+            host.add_key(*given);
         }
     });
     Run result;

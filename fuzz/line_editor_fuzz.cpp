@@ -128,7 +128,7 @@ public:
         if (next_ < last_) {
             const KeyEvent key = keys_[next_++];
             new_entry_ = key == KeyEvent::character(13);
-            host.add_keys({key});
+            host.add_key(key);
         }
     }
 

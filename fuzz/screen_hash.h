@@ -10,29 +10,34 @@
 
 namespace souradnice {
 
-// Eight pixels at a time, in four independent lanes so that the multiplies
-// overlap. Out of line and without address checks: it reads only the Screen's
-// own pixels, and the fuzz build leaves its loop uninstrumented.
+// Over every 64-pixel block that is not all black: the block's eight words
+// times eight odd constants, its place and a final mix, summed. Equal
+// screens give equal fingerprints; a black block costs one test, and most of
+// a screen is black, so this runs at nearly the speed of reading it. Out of
+// line and without address checks: it reads only the Screen's own pixels,
+// and the fuzz build leaves its loop uninstrumented.
 [[gnu::noinline]] __attribute__((no_sanitize("address"))) inline std::uint64_t screen_hash(
     const Screen& screen) {
     constexpr std::size_t size = std::size_t{Screen::width} * Screen::height;
-    static_assert(size % 32 == 0);
+    constexpr std::size_t block = 64;
+    static_assert(size % block == 0);
+    constexpr std::uint64_t keys[block / 8] = {
+        0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u, 0xd6e8feb86659fd93u,
+        0xff51afd7ed558ccdu, 0xc4ceb9fe1a85ec53u, 0x94d049bb133111ebu, 0xbf58476d1ce4e5b9u,
+    };
     const std::uint8_t* pixels = screen.pixels().data();
-    std::uint64_t lane[4] = {1, 2, 3, 4};
-    for (std::size_t i = 0; i < size; i += 32) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            std::uint64_t word;
-            __builtin_memcpy(&word, pixels + i + 8 * k, 8);
-            lane[k] = (lane[k] ^ word) * 0x9e3779b97f4a7c15u;
-            lane[k] ^= lane[k] >> 29;
-        }
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < size; i += block) {
+        std::uint64_t w[block / 8];
+        __builtin_memcpy(w, pixels + i, block);
+        if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) continue;
+        std::uint64_t x = i;
+        for (std::size_t k = 0; k < block / 8; ++k) x += w[k] * keys[k];
+        x = (x ^ (x >> 31)) * 0xbf58476d1ce4e5b9u;
+        sum += x ^ (x >> 29);
     }
-    std::uint64_t h = 0;
-    for (const std::uint64_t l : lane) {
-        h = (h ^ l) * 0xbf58476d1ce4e5b9u;
-        h ^= h >> 31;
-    }
-    return h;
+    sum = (sum ^ (sum >> 31)) * 0x94d049bb133111ebu;
+    return sum ^ (sum >> 29);
 }
 
 }  // namespace souradnice

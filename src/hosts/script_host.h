@@ -27,6 +27,7 @@ public:
 
     // More keys, delivered after those already given.
     void add_keys(const std::vector<KeyEvent>& keys);
+    void add_key(KeyEvent key) { pending_.push_back(key); }
     void set_clock(TimeOfDay clock) { clock_ = clock; }
     void set_console(bool attached) { console_ = attached; }
     void set_delivery(Delivery delivery) { delivery_ = delivery; }

@@ -79,11 +79,16 @@ private:
     // nothing is queued, and is off again before the key is acted on.
     KeyEvent next_key() {
         const TextPos at = cell(pos_);
-        const bool shown = at.row != scrolled_away;
-        const Glyph& mark = glyph_set[insert_ ? lower_half_block : full_block];
-        return wait_key_event(s_, [&](bool) {
-            if (shown) xor_glyph(s_.screen, at, mark, s_.foreground);
-        });
+        if (at.row == scrolled_away) return wait_key_event(s_);
+        const struct {
+            Screen& screen;
+            TextPos at;
+            const Glyph& glyph;
+            Color color;
+        } mark{s_.screen, at, glyph_set[insert_ ? lower_half_block : full_block], s_.foreground};
+        // One reference: small enough for std::function to hold without
+        // allocating, and this runs for every key.
+        return wait_key_event(s_, [&mark](bool) { xor_glyph(mark.screen, mark.at, mark.glyph, mark.color); });
     }
 
     void extended_key(std::uint8_t code) {

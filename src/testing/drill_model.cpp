@@ -9,8 +9,11 @@
 namespace souradnice::testing {
 namespace {
 
-void expect(bool ok, const std::string& what) {
-    if (!ok) throw ModelFailure{what};
+// The message is built only when the check fails: these checks run at every
+// wait, and building it each time would cost an allocation or two.
+template <class Message>
+void expect(bool ok, Message what) {
+    if (!ok) throw ModelFailure{std::string(what())};
 }
 
 constexpr KeyEvent enter = KeyEvent::character(control::enter);
@@ -68,10 +71,11 @@ Place place_of(const Screen& screen, TextCursor at) {
 
 void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optional<KeyEvent> last) {
     // The key given last is taken: a wait comes only once the queue is empty.
-    expect(s.keys.empty(), std::string("waits at the ") + name(here_) + " with a key in the queue");
+    expect(s.keys.empty(), [&] { return std::string("waits at the ") + name(here_) + " with a key in the queue"; });
     const TextCursor at = s.cursor;
-    expect(at.row >= 1 && at.row <= 25 && at.column >= 1 && at.column <= 80,
-           "waits with the cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.column));
+    expect(at.row >= 1 && at.row <= 25 && at.column >= 1 && at.column <= 80, [&] {
+        return "waits with the cursor at row " + std::to_string(at.row) + ", column " + std::to_string(at.column);
+    });
     const Place now = place_of(s.screen, at);
     if (last) {
         beeps_min_ = beeps_max_ = 0;
@@ -101,7 +105,7 @@ void DrillModel::before_key(const Services& s, KeyEvent next) {
 void DrillModel::at_end(const Services& s, KeyEvent last) {
     if (here_ == Place::menu && is_char(last, '3')) {
         ++counts_.ends_key_3;
-        expect(window_cleared(s.screen), "key 3 ends the program on a screen not cleared");
+        expect(window_cleared(s.screen), [] { return "key 3 ends the program on a screen not cleared"; });
     } else if (here_ == Place::entry && last == ctrl_c) {
         ++counts_.ends_ctrl_c;
     } else if (here_ == Place::entry && last == KeyEvent::ctrl_break()) {
@@ -285,9 +289,10 @@ void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
 }
 
 void check_run_end(const ScriptHost& host, const Services& s, bool ended) {
-    expect(host.standard_output().empty(), "a run-time error report: " + host.standard_output());
-    expect(host.display_restores() == (ended ? 1 : 0), "the display restored other than once at the end");
-    expect(s.keys.empty(), "keys left in the queue at the end");
+    expect(host.standard_output().empty(), [&] { return "a run-time error report: " + host.standard_output(); });
+    expect(host.display_restores() == (ended ? 1 : 0),
+           [] { return "the display restored other than once at the end"; });
+    expect(s.keys.empty(), [] { return "keys left in the queue at the end"; });
 }
 
 }  // namespace souradnice::testing

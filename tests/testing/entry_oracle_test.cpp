@@ -269,7 +269,7 @@ Session watch(const char* script, const std::function<void(std::size_t key, Scri
         if (next == keys.size()) return;
         given = keys[next++];
         model.before_key(s, *given);
-        host.add_keys({*given});
+        host.add_key(*given);
     });
     try {
         run.run();

@@ -156,7 +156,7 @@ bool run_once(Random& random, Counts& counts, std::uint64_t budget) {
         model.before_key(s, *last);
         ++counts.keys_handed;
         host.set_clock({random.below(24), random.below(60), random.below(60), random.below(100)});
-        host.add_keys({*last});
+        host.add_key(*last);
     });
     ++counts.runs;
     const WatchedRun::Result result = run.run();
