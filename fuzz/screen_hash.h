@@ -14,9 +14,9 @@ namespace souradnice {
 // times eight odd constants, its place and a final mix, summed. Equal
 // screens give equal fingerprints; a black block costs one test, and most of
 // a screen is black, so this runs at nearly the speed of reading it. Out of
-// line and without address checks: it reads only the Screen's own pixels,
-// and the fuzz build leaves its loop uninstrumented.
-[[gnu::noinline]] __attribute__((no_sanitize("address"))) inline std::uint64_t screen_hash(
+// line, so that the fuzz build can leave it without instrumentation
+// (coverage_ignore.txt, sanitize_ignore.txt).
+[[gnu::noinline]] inline std::uint64_t screen_hash(
     const Screen& screen) {
     constexpr std::size_t size = std::size_t{Screen::width} * Screen::height;
     constexpr std::size_t block = 64;

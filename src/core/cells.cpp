@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <stdexcept>
 
 namespace souradnice {
 namespace {
@@ -24,19 +24,23 @@ constexpr std::array<std::uint64_t, 256> row_masks = [] {
 // The one walk over a cell: calls visit(row, mask, i) for each of its rows,
 // top first; row points at the row's eight pixels, mask is glyph row i's
 // byte mask. Pixels is std::uint8_t, or const std::uint8_t to read.
+//
+// Raw pointers inside the loop, and pixels moved by __builtin_memcpy: the
+// fuzz build leaves these walks without address checks (the check below
+// makes them needless), and an uninstrumented function can inline only
+// functions that are uninstrumented too, which the standard containers'
+// accessors are not.
 template <class Pixels, class Visit>
 void walk_rows(Pixels* screen_pixels, TextPos pos, const Glyph& glyph, Visit visit) {
     static_assert(Screen::cell_width == 8);
+    // The one check this walk needs: on the grid, every row it touches lies
+    // inside the Screen.
+    if (!on_grid(pos)) throw std::out_of_range("a cell off the text grid");
     Pixels* row = screen_pixels + (pos.row - 1) * Screen::cell_height * Screen::width +
                   (pos.column - 1) * Screen::cell_width;
-    for (int i = 0; i < Screen::cell_height; ++i, row += Screen::width)
-        visit(row, row_masks[glyph[static_cast<std::size_t>(i)]], i);
-}
-
-std::uint64_t load(const std::uint8_t* row) {
-    std::uint64_t pixels;
-    std::memcpy(&pixels, row, sizeof pixels);
-    return pixels;
+    const std::uint8_t* bits = glyph.data();
+    const std::uint64_t* masks = row_masks.data();
+    for (int i = 0; i < Screen::cell_height; ++i, row += Screen::width) visit(row, masks[bits[i]], i);
 }
 
 constexpr std::uint64_t in_every_byte(Color color) { return 0x0101010101010101u * color; }
@@ -47,23 +51,26 @@ void draw_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
     const std::uint64_t ink = in_every_byte(color);
     walk_rows(screen.pixels().data(), pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask, int) {
         const std::uint64_t painted = mask & ink;
-        std::memcpy(row, &painted, sizeof painted);
+        __builtin_memcpy(row, &painted, sizeof painted);
     });
 }
 
 void xor_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
     const std::uint64_t ink = in_every_byte(color);
     walk_rows(screen.pixels().data(), pos, glyph, [ink](std::uint8_t* row, std::uint64_t mask, int) {
-        const std::uint64_t pixels = load(row) ^ (mask & ink);
-        std::memcpy(row, &pixels, sizeof pixels);
+        std::uint64_t pixels;
+        __builtin_memcpy(&pixels, row, sizeof pixels);
+        pixels ^= mask & ink;
+        __builtin_memcpy(row, &pixels, sizeof pixels);
     });
 }
 
 Glyph cell_bits(const Screen& screen, TextPos pos) {
     Glyph bits{};
-    walk_rows(screen.pixels().data(), pos, Glyph{}, [&bits](const std::uint8_t* row, std::uint64_t, int i) {
+    std::uint8_t* out = bits.data();
+    walk_rows(screen.pixels().data(), pos, Glyph{}, [out](const std::uint8_t* row, std::uint64_t, int i) {
         for (int j = 0; j < Screen::cell_width; ++j)
-            if (row[j] != 0) bits[static_cast<std::size_t>(i)] |= static_cast<std::uint8_t>(0x80u >> j);
+            if (row[j] != 0) out[i] |= static_cast<std::uint8_t>(0x80u >> j);
     });
     return bits;
 }
@@ -71,8 +78,10 @@ Glyph cell_bits(const Screen& screen, TextPos pos) {
 bool cell_shows(const Screen& screen, TextPos pos, const Glyph& glyph, Color color) {
     const std::uint64_t ink = in_every_byte(color);
     bool same = true;
-    walk_rows(screen.pixels().data(), pos, glyph, [&](const std::uint8_t* row, std::uint64_t mask, int) {
-        same = same && load(row) == (mask & ink);
+    walk_rows(screen.pixels().data(), pos, glyph, [&same, ink](const std::uint8_t* row, std::uint64_t mask, int) {
+        std::uint64_t pixels;
+        __builtin_memcpy(&pixels, row, sizeof pixels);
+        same = same && pixels == (mask & ink);
     });
     return same;
 }

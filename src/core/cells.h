@@ -13,7 +13,9 @@ constexpr bool on_grid(TextPos pos) {
            pos.column <= Screen::text_columns;
 }
 
-// Glyph pixels in color, every other pixel of the cell 0. pos on the grid.
+// Each of these throws std::out_of_range for a position off the grid.
+
+// Glyph pixels in color, every other pixel of the cell 0.
 void draw_glyph(Screen& screen, TextPos pos, const Glyph& glyph, Color color);
 
 // color exclusive-or-ed into the glyph's pixels, the others left alone:
