@@ -46,8 +46,7 @@ Cell cell_pixels(const Screen& screen, int row, int column) {
     const int x0 = (column - 1) * Screen::cell_width;
     const int y0 = (row - 1) * Screen::cell_height;
     for (int i = 0; i < Screen::cell_height; ++i)
-        for (int j = 0; j < Screen::cell_width; ++j)
-            cell[static_cast<std::size_t>(i * Screen::cell_width + j)] = screen.pixel(x0 + j, y0 + i);
+        std::memcpy(cell.data() + i * Screen::cell_width, screen.line(y0 + i) + x0, Screen::cell_width);
     return cell;
 }
 
@@ -161,6 +160,7 @@ TextPos after_end_line(TextPos pos) {
 Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one_by_one) {
     run.at_wait([&watch](const Services& s, ScriptHost& host) { watch.at_wait(s, host); });
     Outcome out;
+    ScreenFingerprint fingerprint;  // at every return: reads only the rows that changed
     testing::WatchedRun::Result result;
     try {
         result = run.run([&](Services& s) {
@@ -181,7 +181,7 @@ Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one
                     expect(is_marked(now, watch.marked(), fg, 219) || is_marked(now, watch.marked(), fg, 220),
                            "the cursor mark is left on the screen after the entry");
                 }
-                out.returns.push_back(screen_hash(s.screen));
+                out.returns.push_back(fingerprint.of(s.screen));
             }
         });
     } catch (const Stop&) {
@@ -197,6 +197,8 @@ Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one
                    "no *Break* before the end");
     }
     out.final_screen = screen_hash(s.screen);
+    // The rows the fingerprint skipped must be the rows that did not change.
+    expect(fingerprint.of(s.screen) == out.final_screen, "a text row changed without a new version");
     return out;
 }
 

@@ -1,43 +1,85 @@
-// A fingerprint of a whole Screen, so the fuzz targets can compare the screens
+// Fingerprints of whole Screens, so the fuzz targets can compare the screens
 // of two runs at every step without keeping copies.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/screen.h"
 
 namespace souradnice {
 
-// Over every 64-pixel block that is not all black: the block's eight words
-// times eight odd constants, its place and a final mix, summed. Equal
-// screens give equal fingerprints; a black block costs one test, and most of
-// a screen is black, so this runs at nearly the speed of reading it. Out of
-// line, so that the fuzz build can leave it without instrumentation
+// One text row's 14 pixel rows: over every 64-pixel block that is not all
+// black, the block's eight words times eight odd constants, its place and a
+// final mix, summed. A black block costs one test, and most of a screen is
+// black, so this runs at nearly the speed of reading the pixels. Out of line,
+// so that the fuzz build can leave it without instrumentation
 // (coverage_ignore.txt, sanitize_ignore.txt).
-[[gnu::noinline]] inline std::uint64_t screen_hash(
-    const Screen& screen) {
-    constexpr std::size_t size = std::size_t{Screen::width} * Screen::height;
+[[gnu::noinline]] inline std::uint64_t text_row_hash(const std::uint8_t* pixels) {
+    constexpr std::size_t band = std::size_t{Screen::width} * Screen::cell_height;
     constexpr std::size_t block = 64;
-    static_assert(size % block == 0);
+    static_assert(band % block == 0);
     constexpr std::uint64_t keys[block / 8] = {
         0x9e3779b97f4a7c15u, 0xc2b2ae3d27d4eb4fu, 0x165667b19e3779f9u, 0xd6e8feb86659fd93u,
         0xff51afd7ed558ccdu, 0xc4ceb9fe1a85ec53u, 0x94d049bb133111ebu, 0xbf58476d1ce4e5b9u,
     };
-    const std::uint8_t* pixels = screen.pixels().data();
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < size; i += block) {
+    for (std::size_t j = 0; j < band; j += block) {
         std::uint64_t w[block / 8];
-        __builtin_memcpy(w, pixels + i, block);
+        __builtin_memcpy(w, pixels + j, block);
         if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) continue;
-        std::uint64_t x = i;
+        std::uint64_t x = j;
         for (std::size_t k = 0; k < block / 8; ++k) x += w[k] * keys[k];
         x = (x ^ (x >> 31)) * 0xbf58476d1ce4e5b9u;
         sum += x ^ (x >> 29);
     }
-    sum = (sum ^ (sum >> 31)) * 0x94d049bb133111ebu;
-    return sum ^ (sum >> 29);
+    return sum;
 }
+
+// Fingerprints of one Screen as it changes: a text row whose version
+// (Screen::row_version) was seen last time, at its place or one row lower
+// (the window scrolled), is not read again. Equal screens give equal
+// fingerprints.
+class ScreenFingerprint {
+public:
+    std::uint64_t of(const Screen& screen) {
+        std::array<Seen, Screen::text_rows> now;
+        std::uint64_t sum = 0;
+        for (std::size_t r = 0; r < now.size(); ++r) {
+            const int row = static_cast<int>(r) + 1;
+            now[r].version = screen.row_version(row);
+            now[r].hash = known(r, now[r].version, screen, row);
+            std::uint64_t x = (now[r].hash ^ (r + 1)) * 0x94d049bb133111ebu;
+            sum += x ^ (x >> 29);
+        }
+        seen_ = now;
+        any_ = true;
+        sum = (sum ^ (sum >> 31)) * 0xbf58476d1ce4e5b9u;
+        return sum ^ (sum >> 29);
+    }
+
+private:
+    struct Seen {
+        std::uint64_t version = 0;
+        std::uint64_t hash = 0;
+    };
+
+    std::uint64_t known(std::size_t r, std::uint64_t version, const Screen& screen, int row) const {
+        if (any_) {
+            if (seen_[r].version == version) return seen_[r].hash;
+            if (r + 1 < seen_.size() && seen_[r + 1].version == version) return seen_[r + 1].hash;
+            for (const Seen& s : seen_)
+                if (s.version == version) return s.hash;
+        }
+        return text_row_hash(screen.line((row - 1) * Screen::cell_height));
+    }
+
+    std::array<Seen, Screen::text_rows> seen_{};
+    bool any_ = false;
+};
+
+// A fingerprint of the Screen as it is, reading every row.
+inline std::uint64_t screen_hash(const Screen& screen) { return ScreenFingerprint{}.of(screen); }
 
 }  // namespace souradnice

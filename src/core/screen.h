@@ -36,6 +36,9 @@ struct PlanePoint {
     float y;
 };
 
+// Held as 25 bands of 14 pixel rows, one per text row, in an order of their
+// own: scrolling text rows reorders bands and blanks one, moving no pixels.
+// Whoever looks at the whole picture (pixels()) sees it in screen order.
 class Screen {
 public:
     static constexpr int width = 640;
@@ -47,19 +50,63 @@ public:
 
     Screen() = default;  // every pixel 0: pixels_ is value-initialised
 
-    Color pixel(int x, int y) const { return pixels_[index(x, y)]; }
-    void set_pixel(int x, int y, Color c) { pixels_[index(x, y)] = c; }
-    void fill(Color c) { pixels_.fill(c); }
+    Color pixel(int x, int y) const { return line(y)[x]; }
+    void set_pixel(int x, int y, Color c) { line(y)[x] = c; }
+    void fill(Color c);
+
+    // The 640 pixels of pixel row y, left to right; the 14 rows of a text
+    // row follow each other at a distance of width.
+    const std::uint8_t* line(int y) const { return pixels_.data() + line_start_[static_cast<std::size_t>(y)]; }
+    std::uint8_t* line(int y) {
+        ++writes_[order_[static_cast<std::size_t>(y / cell_height)]];
+        return pixels_.data() + line_start_[static_cast<std::size_t>(y)];
+    }
+
+    // Equal at two moments of one Screen only if text row `row` (1-based)
+    // showed the same pixels at both; a row scrolled to another place takes
+    // its version along. Lets a fingerprint skip the rows it has seen.
+    std::uint64_t row_version(int row) const {
+        const std::uint8_t band = order_[static_cast<std::size_t>(row - 1)];
+        return writes_[band] * text_rows + band;
+    }
+
+    // Text rows top..bottom (1 <= top <= bottom <= 25) up by one, the bottom
+    // one blank; the rows outside are left as they are. std::out_of_range
+    // for rows off the screen.
+    void scroll_text_rows(int top, int bottom);
 
     // Row-major, top row first: what hosts present and the replay tool dumps.
-    std::span<const std::uint8_t> pixels() const { return pixels_; }
-    std::span<std::uint8_t> pixels() { return pixels_; }
+    // Puts the bands back in screen order first (at most one pass over the
+    // pixels, however many scrolls came before), which changes nothing seen.
+    std::span<const std::uint8_t> pixels() const;
+    std::span<std::uint8_t> pixels();
 
-    friend bool operator==(const Screen&, const Screen&) = default;
+    friend bool operator==(const Screen& a, const Screen& b);
 
 private:
-    static constexpr int index(int x, int y) { return y * width + x; }
-    std::array<std::uint8_t, width * height> pixels_{};
+    static constexpr int band_bytes = width * cell_height;
+    void settle() const;
+    void written() const { for (auto& w : writes_) ++w; }
+
+    static constexpr std::array<std::uint8_t, text_rows> in_order = [] {
+        std::array<std::uint8_t, text_rows> order{};
+        for (int r = 0; r < text_rows; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r);
+        return order;
+    }();
+    static constexpr std::array<std::uint32_t, height> lines_in_order = [] {
+        std::array<std::uint32_t, height> starts{};
+        for (int y = 0; y < height; ++y) starts[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(y * width);
+        return starts;
+    }();
+
+    // Band order_[r] holds text row r + 1; line_start_[y] is where pixel row
+    // y starts, kept from order_ so that a pixel costs one look-up; writes_
+    // counts the times each band was handed out for writing. Settling may
+    // rearrange them without changing the picture, so a const Screen may.
+    mutable std::array<std::uint8_t, width * height> pixels_{};
+    mutable std::array<std::uint8_t, text_rows> order_ = in_order;
+    mutable std::array<std::uint32_t, height> line_start_ = lines_in_order;
+    mutable std::array<std::uint64_t, text_rows> writes_{};
 };
 
 }  // namespace souradnice

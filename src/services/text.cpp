@@ -1,7 +1,6 @@
 #include "services/text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "services/errors.h"
@@ -17,19 +16,6 @@ constexpr int full_row = Screen::text_columns + 1;  // column 81: the row is ful
 
 void check(bool ok, std::string_view where) {
     if (!ok) raise_runtime_error(illegal_function_call, where);
-}
-
-// The window's rows up by one text row, its bottom row blank; the rows
-// above and below it are left as they are.
-void scroll_window(Screen& screen, TextWindow window) {
-    constexpr std::size_t row_bytes = Screen::width * Screen::cell_height;
-    std::uint8_t* top = screen.pixels().data() + row_bytes * (window.top - 1);
-    const std::size_t window_bytes = row_bytes * (window.bottom - window.top + 1);
-    // Row by row: each copy is between rows that do not overlap, which lets
-    // sanitizer builds use the plain memcpy instead of a byte-wise memmove.
-    for (std::size_t to = 0; to + row_bytes < window_bytes; to += row_bytes)
-        std::memcpy(top + to, top + to + row_bytes, row_bytes);
-    std::memset(top + window_bytes - row_bytes, 0, row_bytes);
 }
 
 }  // namespace
@@ -80,7 +66,7 @@ void end_line(Services& s) {
         ++s.cursor.row;
         return;
     }
-    scroll_window(s.screen, s.window);
+    s.screen.scroll_text_rows(s.window.top, s.window.bottom);
     s.cursor.row = s.window.bottom;
 }
 

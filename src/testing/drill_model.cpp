@@ -57,14 +57,16 @@ Place place_of(const Screen& screen, TextCursor at) {
 // without coverage feedback (fuzz/coverage_ignore.txt), which only works for
 // a function that is not inlined into its callers.
 [[gnu::noinline]] bool window_cleared(const Screen& screen) {
-    constexpr std::size_t window = std::size_t{Screen::width} * Screen::cell_height * 24;
-    static_assert(window % 8 == 0);
-    const std::uint8_t* pixels = screen.pixels().data();
+    constexpr std::size_t band = std::size_t{Screen::width} * Screen::cell_height;
+    static_assert(band % 8 == 0);
     std::uint64_t any = 0;
-    for (std::size_t i = 0; i < window; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, pixels + i, 8);
-        any |= word;
+    for (int top = 0; top < 24 * Screen::cell_height; top += Screen::cell_height) {
+        const std::uint8_t* pixels = screen.line(top);  // the text row's 14 pixel rows in one piece
+        for (std::size_t i = 0; i < band; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels + i, 8);
+            any |= word;
+        }
     }
     return any == 0;
 }

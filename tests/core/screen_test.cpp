@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "core/palette.h"
 
 namespace souradnice {
@@ -42,6 +48,82 @@ TEST(Screen, PixelsAreRowMajorFromTheTopLeft) {
     EXPECT_EQ(pixels[349 * 640 + 5], 9);
     EXPECT_EQ(screen.pixel(5, 349), 9);
     EXPECT_EQ(pixels[0], 0);
+}
+
+// Scrolling against a plain picture scrolled by copying pixel rows: after
+// every scroll of a sequence of windows, pixel(), pixels() and == see the
+// plain picture, whatever order the bands were left in.
+TEST(Screen, ScrolledRowsShowWhatCopyingTheRowsWouldShow) {
+    constexpr int w = Screen::width;
+    constexpr int band = w * Screen::cell_height;
+    Screen screen;
+    std::vector<std::uint8_t> plain(std::size_t{w} * Screen::height);
+    for (int y = 0; y < Screen::height; ++y)
+        for (int x = 0; x < w; x += 37) {
+            const auto c = static_cast<Color>((x + 3 * y) % 15 + 1);
+            screen.set_pixel(x, y, c);
+            plain[static_cast<std::size_t>(y * w + x)] = c;
+        }
+    const struct { int top, bottom; } windows[] = {
+        {1, 24}, {22, 24}, {1, 24}, {5, 5}, {1, 25}, {3, 20}, {22, 24}, {25, 25}, {1, 24},
+    };
+    for (const auto& window : windows) {
+        SCOPED_TRACE(testing::Message() << "rows " << window.top << ".." << window.bottom);
+        screen.scroll_text_rows(window.top, window.bottom);
+        auto* top = plain.data() + (window.top - 1) * band;
+        std::copy(top + band, top + (window.bottom - window.top + 1) * band, top);
+        std::fill(plain.data() + (window.bottom - 1) * band, plain.data() + window.bottom * band, 0);
+
+        int wrong = 0;
+        for (int y = 0; y < Screen::height; ++y)
+            for (int x = 0; x < w; ++x) wrong += screen.pixel(x, y) != plain[static_cast<std::size_t>(y * w + x)];
+        EXPECT_EQ(wrong, 0);
+
+        // A copy settled to screen order and a copy still in band order are
+        // the same picture.
+        Screen settled = screen;
+        const auto pixels = settled.pixels();
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), plain.begin(), plain.end()));
+        EXPECT_TRUE(settled == screen);
+        settled.set_pixel(w - 1, Screen::height - 1, 15);
+        EXPECT_FALSE(settled == screen);
+    }
+}
+
+TEST(Screen, ScrollingRowsOffTheScreenIsRefused) {
+    Screen screen;
+    for (const auto& [top, bottom] : {std::pair{0, 24}, std::pair{5, 4}, std::pair{1, 26}})
+        EXPECT_THROW(screen.scroll_text_rows(top, bottom), std::out_of_range) << top << ".." << bottom;
+}
+
+TEST(Screen, RowVersionsFollowTheRowsAndChangeWithTheirPixels) {
+    Screen screen;
+    const auto versions = [&screen] {
+        std::vector<std::uint64_t> v;
+        for (int row = 1; row <= Screen::text_rows; ++row) v.push_back(screen.row_version(row));
+        return v;
+    };
+    const auto before = versions();
+    EXPECT_EQ(screen.pixel(3, 3 * 14), 0);
+    EXPECT_EQ(versions(), before) << "reading changes nothing";
+
+    screen.set_pixel(3, 3 * 14 + 13, 7);  // text row 4
+    auto now = versions();
+    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_EQ(now[r] != before[r], r == 3) << "row " << r + 1;
+
+    // Rows 3..24 up by one: each row takes the version of the row that was
+    // below it, the new blank bottom row a new one, rows 1, 2 and 25 keep theirs.
+    const auto was = now;
+    screen.scroll_text_rows(3, 24);
+    now = versions();
+    for (int r = 2; r < 23; ++r) EXPECT_EQ(now[r], was[r + 1]) << "row " << r + 1;
+    for (const int r : {0, 1, 24}) EXPECT_EQ(now[r], was[r]) << "row " << r + 1;
+    for (const auto v : was) EXPECT_NE(now[23], v);
+
+    const auto scrolled = now;
+    screen.fill(0);
+    now = versions();
+    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_NE(now[r], scrolled[r]) << "row " << r + 1;
 }
 
 }  // namespace
