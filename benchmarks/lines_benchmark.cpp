@@ -26,7 +26,7 @@ void BM_PlaneAxesAndTicks(benchmark::State& state) {
     Drawing d;
     for (auto _ : state) {
         draw_plane_lines(d.s);
-        benchmark::DoNotOptimize(d.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     // 561 + 259 + 23 * 5 + 17 * 5 pixels.
     state.SetItemsProcessed(state.iterations() * 1020);
@@ -39,7 +39,7 @@ void BM_GuideLines(benchmark::State& state) {
     for (auto _ : state) {
         draw_line(d.s, {392, 245}, {392, 175}, 7);
         draw_line(d.s, {392, 245}, {320, 245}, 7);
-        benchmark::DoNotOptimize(d.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * (71 + 73));
 }
@@ -52,7 +52,7 @@ void BM_Cross(benchmark::State& state) {
     for (auto _ : state) {
         draw_line(d.s, {px - 2, py - 2}, {px + 2, py + 2}, 13);
         draw_line(d.s, {px - 2, py + 2}, {px + 2, py - 2}, 13);
-        benchmark::DoNotOptimize(d.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * 10);
 }
@@ -63,7 +63,7 @@ void BM_ClippedLongLine(benchmark::State& state) {
     Drawing d;
     for (auto _ : state) {
         draw_line(d.s, {-30000, -10000}, {30000, 10000}, 15);
-        benchmark::DoNotOptimize(d.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
 }
 BENCHMARK(BM_ClippedLongLine);

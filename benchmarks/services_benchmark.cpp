@@ -27,7 +27,7 @@ void BM_PrintTextFullRow(benchmark::State& state) {
     for (auto _ : state) {
         locate(b.s, 23, 1);
         print_text(b.s, row);
-        benchmark::DoNotOptimize(b.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(row.size()));
 }

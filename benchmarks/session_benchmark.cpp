@@ -39,7 +39,7 @@ void BM_Session(benchmark::State& state) {
             state.SkipWithError("the session did not end on its last key");
             break;
         }
-        benchmark::DoNotOptimize(s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));
     state.SetLabel(std::to_string(keys.size()) + " keys");

@@ -34,7 +34,7 @@ void BM_FullScreen(benchmark::State& state) {
             locate(b.s, r, 1);
             print_text(b.s, row);
         }
-        benchmark::DoNotOptimize(b.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * Screen::text_rows * Screen::text_columns);
 }
@@ -47,7 +47,7 @@ void BM_FullScreenWithScroll(benchmark::State& state) {
     for (auto _ : state) {
         clear_screen(b.s);
         for (int r = 1; r <= Screen::text_rows; ++r) print_text(b.s, row, Then::end_line);
-        benchmark::DoNotOptimize(b.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * Screen::text_rows * Screen::text_columns);
 }
@@ -60,7 +60,7 @@ void BM_RowAndScroll(benchmark::State& state) {
     locate(b.s, 24, 1);
     for (auto _ : state) {
         print_text(b.s, row, Then::end_line);
-        benchmark::DoNotOptimize(b.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
     state.SetItemsProcessed(state.iterations() * Screen::text_columns);
 }
@@ -72,7 +72,7 @@ void BM_Scroll(benchmark::State& state) {
     locate(b.s, 24, 1);
     for (auto _ : state) {
         end_line(b.s);
-        benchmark::DoNotOptimize(b.s.screen.pixels().data());
+        benchmark::ClobberMemory();  // the pixels written are not optimised away
     }
 }
 BENCHMARK(BM_Scroll);

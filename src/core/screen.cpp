@@ -8,7 +8,7 @@ namespace souradnice {
 void Screen::fill(Color c) {
     pixels_.fill(c);
     order_ = in_order;
-    line_start_ = lines_in_order;
+    line_ = lines_in_order;
     written();
 }
 
@@ -21,13 +21,13 @@ void Screen::scroll_text_rows(int top, int bottom) {
     order_[first + rows_up] = blank;
     // The pixel rows' starts move up with their bands; the blanked band's
     // rows go to the bottom.
-    std::uint32_t* starts = line_start_.data() + first * cell_height;
+    std::uint32_t* starts = line_.data() + first * cell_height;
     std::array<std::uint32_t, cell_height> blank_starts;
     std::memcpy(blank_starts.data(), starts, sizeof blank_starts);
     std::memmove(starts, starts + cell_height, rows_up * sizeof blank_starts);
     std::memcpy(starts + rows_up * cell_height, blank_starts.data(), sizeof blank_starts);
     std::memset(pixels_.data() + blank * band_bytes, 0, band_bytes);
-    ++writes_[blank];
+    touched_[blank] = true;
 }
 
 void Screen::settle() const {
@@ -48,7 +48,7 @@ void Screen::settle() const {
         std::memcpy(pixels_.data() + at * band_bytes, held.data(), band_bytes);
         order_[at] = static_cast<std::uint8_t>(at);
     }
-    line_start_ = lines_in_order;
+    line_ = lines_in_order;
     written();
 }
 

@@ -1,6 +1,7 @@
-// The Screen: a dumb 640x350 bitmap of palette indices, and the small value
-// types that name places on it. The cell walk is in cells.h, the colours in
-// palette.h; the drawing verbs live in the services (text.h, lines.h).
+// The Screen: a 640x350 bitmap of palette indices held in bands of text rows,
+// and the small value types that name places on it. The cell walk is in
+// cells.h, the colours in palette.h; the drawing verbs live in the services
+// (text.h, lines.h).
 #pragma once
 
 #include <array>
@@ -56,10 +57,11 @@ public:
 
     // The 640 pixels of pixel row y, left to right; the 14 rows of a text
     // row follow each other at a distance of width.
-    const std::uint8_t* line(int y) const { return pixels_.data() + line_start_[static_cast<std::size_t>(y)]; }
+    const std::uint8_t* line(int y) const { return pixels_.data() + (line_[static_cast<std::size_t>(y)] & ~band_bits); }
     std::uint8_t* line(int y) {
-        ++writes_[order_[static_cast<std::size_t>(y / cell_height)]];
-        return pixels_.data() + line_start_[static_cast<std::size_t>(y)];
+        const std::uint32_t at = line_[static_cast<std::size_t>(y)];
+        touched_[at & band_bits] = true;
+        return pixels_.data() + (at & ~band_bits);
     }
 
     // Equal at two moments of one Screen only if text row `row` (1-based)
@@ -67,6 +69,10 @@ public:
     // its version along. Lets a fingerprint skip the rows it has seen.
     std::uint64_t row_version(int row) const {
         const std::uint8_t band = order_[static_cast<std::size_t>(row - 1)];
+        if (touched_[band]) {
+            touched_[band] = false;
+            ++writes_[band];
+        }
         return writes_[band] * text_rows + band;
     }
 
@@ -86,26 +92,34 @@ public:
 private:
     static constexpr int band_bytes = width * cell_height;
     void settle() const;
-    void written() const { for (auto& w : writes_) ++w; }
+    void written() const { touched_.fill(true); }
 
     static constexpr std::array<std::uint8_t, text_rows> in_order = [] {
         std::array<std::uint8_t, text_rows> order{};
         for (int r = 0; r < text_rows; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r);
         return order;
     }();
+    // A pixel row's start is a multiple of 640, so its low seven bits are
+    // free to name the band it lies in.
+    static constexpr std::uint32_t band_bits = 127;
+    static_assert(width % (band_bits + 1) == 0 && text_rows <= band_bits);
     static constexpr std::array<std::uint32_t, height> lines_in_order = [] {
-        std::array<std::uint32_t, height> starts{};
-        for (int y = 0; y < height; ++y) starts[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(y * width);
-        return starts;
+        std::array<std::uint32_t, height> lines{};
+        for (int y = 0; y < height; ++y)
+            lines[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(y * width + y / cell_height);
+        return lines;
     }();
 
-    // Band order_[r] holds text row r + 1; line_start_[y] is where pixel row
-    // y starts, kept from order_ so that a pixel costs one look-up; writes_
-    // counts the times each band was handed out for writing. Settling may
-    // rearrange them without changing the picture, so a const Screen may.
+    // Band order_[r] holds text row r + 1; line_[y] is where pixel row y
+    // starts and its band, kept from order_ so that a pixel costs one
+    // look-up. A band handed out for writing is marked touched (a plain
+    // store: a line of pixels costs no chain of counts), and writes_ counts
+    // its marks once its version is asked for. Settling may rearrange all
+    // this without changing the picture, so a const Screen may.
     mutable std::array<std::uint8_t, width * height> pixels_{};
     mutable std::array<std::uint8_t, text_rows> order_ = in_order;
-    mutable std::array<std::uint32_t, height> line_start_ = lines_in_order;
+    mutable std::array<std::uint32_t, height> line_ = lines_in_order;
+    mutable std::array<bool, text_rows> touched_{};
     mutable std::array<std::uint64_t, text_rows> writes_{};
 };
 
