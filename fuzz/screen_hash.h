@@ -37,26 +37,41 @@ namespace souradnice {
     return sum;
 }
 
-// Fingerprints of one Screen as it changes: a text row whose version
-// (Screen::row_version) was seen last time, at its place or one row lower
-// (the window scrolled), is not read again. Equal screens give equal
-// fingerprints.
+// The fingerprint of a screen from the hashes of its 25 text rows, top first.
+inline std::uint64_t combine_rows(const std::uint64_t* row_hashes) {
+    std::uint64_t sum = 0;
+    for (std::uint64_t r = 0; r < Screen::text_rows; ++r) {
+        const std::uint64_t x = (row_hashes[r] ^ (r + 1)) * 0x94d049bb133111ebu;
+        sum += x ^ (x >> 29);
+    }
+    sum = (sum ^ (sum >> 31)) * 0xbf58476d1ce4e5b9u;
+    return sum ^ (sum >> 29);
+}
+
+// A fingerprint of the Screen as it is, reading every row.
+inline std::uint64_t screen_hash(const Screen& screen) {
+    std::array<std::uint64_t, Screen::text_rows> rows;
+    for (int r = 0; r < Screen::text_rows; ++r)
+        rows[static_cast<std::size_t>(r)] = text_row_hash(screen.line(r * Screen::cell_height));
+    return combine_rows(rows.data());
+}
+
+// Fingerprints of one Screen as it changes, equal to screen_hash: a row known
+// blank (version 0) is not read, nor is a row whose version was seen last
+// time, at its place or one row lower (the window scrolled).
 class ScreenFingerprint {
 public:
     std::uint64_t of(const Screen& screen) {
         std::array<Seen, Screen::text_rows> now;
-        std::uint64_t sum = 0;
+        std::array<std::uint64_t, Screen::text_rows> hashes;
         for (std::size_t r = 0; r < now.size(); ++r) {
             const int row = static_cast<int>(r) + 1;
             now[r].version = screen.row_version(row);
-            now[r].hash = known(r, now[r].version, screen, row);
-            std::uint64_t x = (now[r].hash ^ (r + 1)) * 0x94d049bb133111ebu;
-            sum += x ^ (x >> 29);
+            now[r].hash = hashes[r] = known(r, now[r].version, screen, row);
         }
         seen_ = now;
         any_ = true;
-        sum = (sum ^ (sum >> 31)) * 0xbf58476d1ce4e5b9u;
-        return sum ^ (sum >> 29);
+        return combine_rows(hashes.data());
     }
 
 private:
@@ -66,6 +81,7 @@ private:
     };
 
     std::uint64_t known(std::size_t r, std::uint64_t version, const Screen& screen, int row) const {
+        if (version == 0) return 0;  // what text_row_hash gives for a blank row
         if (any_) {
             if (seen_[r].version == version) return seen_[r].hash;
             if (r + 1 < seen_.size() && seen_[r + 1].version == version) return seen_[r + 1].hash;
@@ -78,8 +94,5 @@ private:
     std::array<Seen, Screen::text_rows> seen_{};
     bool any_ = false;
 };
-
-// A fingerprint of the Screen as it is, reading every row.
-inline std::uint64_t screen_hash(const Screen& screen) { return ScreenFingerprint{}.of(screen); }
 
 }  // namespace souradnice

@@ -6,10 +6,19 @@
 namespace souradnice {
 
 void Screen::fill(Color c) {
-    pixels_.fill(c);
+    if (c == 0) {
+        // Every band blank, in any order: the ones known blank stay as they are.
+        for (std::size_t band = 0; band < state_.size(); ++band) {
+            if (state_[band] == Band::blank) continue;
+            std::memset(pixels_.data() + band * band_bytes, 0, band_bytes);
+            state_[band] = Band::blank;
+        }
+    } else {
+        pixels_.fill(c);
+        written();
+    }
     order_ = in_order;
     line_ = lines_in_order;
-    written();
 }
 
 void Screen::scroll_text_rows(int top, int bottom) {
@@ -26,8 +35,10 @@ void Screen::scroll_text_rows(int top, int bottom) {
     std::memcpy(blank_starts.data(), starts, sizeof blank_starts);
     std::memmove(starts, starts + cell_height, rows_up * sizeof blank_starts);
     std::memcpy(starts + rows_up * cell_height, blank_starts.data(), sizeof blank_starts);
-    std::memset(pixels_.data() + blank * band_bytes, 0, band_bytes);
-    touched_[blank] = true;
+    if (state_[blank] != Band::blank) {
+        std::memset(pixels_.data() + blank * band_bytes, 0, band_bytes);
+        state_[blank] = Band::blank;
+    }
 }
 
 void Screen::settle() const {

@@ -60,20 +60,26 @@ public:
     const std::uint8_t* line(int y) const { return pixels_.data() + (line_[static_cast<std::size_t>(y)] & ~band_bits); }
     std::uint8_t* line(int y) {
         const std::uint32_t at = line_[static_cast<std::size_t>(y)];
-        touched_[at & band_bits] = true;
+        state_[at & band_bits] = Band::touched;
         return pixels_.data() + (at & ~band_bits);
     }
 
     // Equal at two moments of one Screen only if text row `row` (1-based)
     // showed the same pixels at both; a row scrolled to another place takes
-    // its version along. Lets a fingerprint skip the rows it has seen.
+    // its version along. 0 for a row known to be blank (never written since
+    // it was cleared), on every Screen. Lets a fingerprint skip the rows it
+    // has seen.
     std::uint64_t row_version(int row) const {
         const std::uint8_t band = order_[static_cast<std::size_t>(row - 1)];
-        if (touched_[band]) {
-            touched_[band] = false;
-            ++writes_[band];
+        switch (state_[band]) {
+            case Band::blank: return 0;
+            case Band::touched:
+                state_[band] = Band::counted;
+                ++writes_[band];
+                break;
+            case Band::counted: break;
         }
-        return writes_[band] * text_rows + band;
+        return writes_[band] * text_rows + band + 1;
     }
 
     // Text rows top..bottom (1 <= top <= bottom <= 25) up by one, the bottom
@@ -92,7 +98,7 @@ public:
 private:
     static constexpr int band_bytes = width * cell_height;
     void settle() const;
-    void written() const { touched_.fill(true); }
+    void written() const { state_.fill(Band::touched); }
 
     static constexpr std::array<std::uint8_t, text_rows> in_order = [] {
         std::array<std::uint8_t, text_rows> order{};
@@ -114,12 +120,19 @@ private:
     // starts and its band, kept from order_ so that a pixel costs one
     // look-up. A band handed out for writing is marked touched (a plain
     // store: a line of pixels costs no chain of counts), and writes_ counts
-    // its marks once its version is asked for. Settling may rearrange all
-    // this without changing the picture, so a const Screen may.
+    // its marks once its version is asked for; a band cleared and not
+    // touched since is known blank, so clearing it again costs nothing.
+    // Settling may rearrange all this without changing the picture, so a
+    // const Screen may.
+    enum class Band : std::uint8_t { counted, touched, blank };
     mutable std::array<std::uint8_t, width * height> pixels_{};
     mutable std::array<std::uint8_t, text_rows> order_ = in_order;
     mutable std::array<std::uint32_t, height> line_ = lines_in_order;
-    mutable std::array<bool, text_rows> touched_{};
+    mutable std::array<Band, text_rows> state_ = [] {
+        std::array<Band, text_rows> blank{};
+        blank.fill(Band::blank);
+        return blank;
+    }();
     mutable std::array<std::uint64_t, text_rows> writes_{};
 };
 

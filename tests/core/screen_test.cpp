@@ -103,27 +103,40 @@ TEST(Screen, RowVersionsFollowTheRowsAndChangeWithTheirPixels) {
         for (int row = 1; row <= Screen::text_rows; ++row) v.push_back(screen.row_version(row));
         return v;
     };
-    const auto before = versions();
+    const std::vector<std::uint64_t> blank(Screen::text_rows, 0);
+    EXPECT_EQ(versions(), blank) << "a new Screen is blank";
     EXPECT_EQ(screen.pixel(3, 3 * 14), 0);
-    EXPECT_EQ(versions(), before) << "reading changes nothing";
+    EXPECT_EQ(versions(), blank) << "reading changes nothing";
 
     screen.set_pixel(3, 3 * 14 + 13, 7);  // text row 4
     auto now = versions();
-    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_EQ(now[r] != before[r], r == 3) << "row " << r + 1;
+    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_EQ(now[r] != 0, r == 3) << "row " << r + 1;
+    const std::uint64_t row_4 = now[3];
+    screen.set_pixel(4, 3 * 14, 7);
+    EXPECT_NE(screen.row_version(4), row_4) << "written again";
 
     // Rows 3..24 up by one: each row takes the version of the row that was
-    // below it, the new blank bottom row a new one, rows 1, 2 and 25 keep theirs.
-    const auto was = now;
+    // below it, the new bottom row is blank, rows 1, 2 and 25 keep theirs.
+    const auto was = versions();
     screen.scroll_text_rows(3, 24);
     now = versions();
     for (int r = 2; r < 23; ++r) EXPECT_EQ(now[r], was[r + 1]) << "row " << r + 1;
     for (const int r : {0, 1, 24}) EXPECT_EQ(now[r], was[r]) << "row " << r + 1;
-    for (const auto v : was) EXPECT_NE(now[23], v);
+    EXPECT_EQ(now[23], 0u);
 
+    // Cleared, every row is blank again (version 0), whatever was asked of
+    // it before, and a row written afterwards gets a version of its own.
     const auto scrolled = now;
     screen.fill(0);
+    EXPECT_TRUE(screen == Screen{});
     now = versions();
-    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_NE(now[r], scrolled[r]) << "row " << r + 1;
+    for (int r = 0; r < Screen::text_rows; ++r) EXPECT_EQ(now[r], 0u) << "row " << r + 1;
+    screen.set_pixel(0, 0, 1);
+    const std::uint64_t first = screen.row_version(1);
+    EXPECT_NE(first, 0u);
+    for (const auto v : scrolled) EXPECT_NE(first, v);
+    screen.fill(2);
+    for (int row = 1; row <= Screen::text_rows; ++row) EXPECT_NE(screen.row_version(row), 0u) << "row " << row;
 }
 
 }  // namespace
