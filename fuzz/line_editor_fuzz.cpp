@@ -196,9 +196,11 @@ Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one
                        "*Break*",
                    "no *Break* before the end");
     }
-    out.final_screen = screen_hash(s.screen);
-    // The rows the fingerprint skipped must be the rows that did not change.
-    expect(fingerprint.of(s.screen) == out.final_screen, "a text row changed without a new version");
+    out.final_screen = fingerprint.of(s.screen);
+    // The rows the fingerprint skipped must be the rows that did not change:
+    // once per input, on the slow run, whose waits write the most.
+    if (one_by_one)
+        expect(screen_hash(s.screen) == out.final_screen, "a text row changed without a new version");
     return out;
 }
 

@@ -69,6 +69,8 @@ TEST(Screen, ScrolledRowsShowWhatCopyingTheRowsWouldShow) {
     };
     for (const auto& window : windows) {
         SCOPED_TRACE(testing::Message() << "rows " << window.top << ".." << window.bottom);
+        // Versions asked for, as a fingerprint asks: the rows' pixels must not care.
+        for (int row = 1; row <= Screen::text_rows; ++row) screen.row_version(row);
         screen.scroll_text_rows(window.top, window.bottom);
         auto* top = plain.data() + (window.top - 1) * band;
         std::copy(top + band, top + (window.bottom - window.top + 1) * band, top);
