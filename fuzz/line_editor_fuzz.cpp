@@ -120,13 +120,17 @@ public:
             const int offset = (at.row - start_.row) * Screen::text_columns + (at.column - start_.column);
             expect(offset >= 0 && offset <= 255, "cursor outside the 255 characters of the entry");
         }
-        mark_ = {at.row, at.column};
-        marked_ = cell_pixels(s.screen, at.row, at.column);
-        mark_colour_ = s.foreground;
         if (stop_) throw Stop{};
         if (next_ < last_) {
             const KeyEvent key = keys_[next_++];
             new_entry_ = key == KeyEvent::character(13);
+            // input_number returns only straight after the Enter given at a
+            // wait: the cell under the mark is kept at those waits alone.
+            if (new_entry_) {
+                mark_ = {at.row, at.column};
+                marked_ = cell_pixels(s.screen, at.row, at.column);
+                mark_colour_ = s.foreground;
+            }
             host.add_key(key);
         }
     }
