@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "run_slot.h"
 #include "screen_hash.h"
 #include "testing/drill_model.h"
 #include "testing/watched_run.h"
@@ -44,7 +45,8 @@ struct Run {
 // a host would sleep there with a key waiting).
 Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t last, TimeOfDay clock,
              bool one_by_one) {
-    WatchedRun run({}, clock);
+    RunSlot<0> slot(std::vector<KeyEvent>{}, clock);  // one run at a time
+    WatchedRun& run = *slot;
     if (!one_by_one)
         run.host().add_keys({keys.begin() + static_cast<std::ptrdiff_t>(first),
                              keys.begin() + static_cast<std::ptrdiff_t>(last)});

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "hosts/script_host.h"
+#include "run_slot.h"
 #include "screen_hash.h"
 #include "services/services.h"
 #include "testing/screen_text.h"
@@ -213,18 +214,18 @@ Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Setup setup = decode(data, size);
 
-    testing::WatchedRun slow;
+    RunSlot<0> slow;
     Watch slow_watch(setup.keys, setup.bounded, true, setup.keys.size());
-    const Outcome a = run(slow, slow_watch, setup, true);
-    expect(slow.host().standard_output().empty(), "input_number wrote to standard output");
-    expect(slow.host().display_restores() == (a.broken ? 1 : 0), "the display was restored without an end");
+    const Outcome a = run(*slow, slow_watch, setup, true);
+    expect(slow->host().standard_output().empty(), "input_number wrote to standard output");
+    expect(slow->host().display_restores() == (a.broken ? 1 : 0), "the display was restored without an end");
 
     // The same keys, as far as the slow run took them, all typed ahead.
-    testing::WatchedRun fast({setup.keys.begin(), setup.keys.begin() + static_cast<std::ptrdiff_t>(slow_watch.keys_used())});
+    RunSlot<1> fast(std::vector<KeyEvent>(setup.keys.begin(), setup.keys.begin() + static_cast<std::ptrdiff_t>(slow_watch.keys_used())));
     Watch fast_watch(setup.keys, setup.bounded, false, slow_watch.keys_used());
-    const Outcome b = run(fast, fast_watch, setup, false);
+    const Outcome b = run(*fast, fast_watch, setup, false);
     expect(b.broken == a.broken, "typed ahead, the keys end the run differently");
-    expect(fast.host().beeps() == slow.host().beeps(), "typed ahead, the keys beep differently");
+    expect(fast->host().beeps() == slow->host().beeps(), "typed ahead, the keys beep differently");
     expect(b.returns.size() == a.returns.size(), "typed ahead, the keys give another number of entries");
     for (std::size_t i = 0; i < a.returns.size(); ++i) {
         expect(b.returns[i] == a.returns[i], "waiting for keys changed the screen of an entry");

@@ -1,0 +1,48 @@
+// Room for one WatchedRun that every input of a fuzz target reuses. A run
+// holds a 224 KB Screen: on the stack, AddressSanitizer would clear the
+// shadow of all of it at every exception (each run ends with one); on the
+// heap, it would be mapped afresh for every input. Each input still gets a
+// run constructed anew, so nothing carries over from the one before.
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "testing/watched_run.h"
+
+namespace souradnice {
+
+template <int Slot>
+class RunSlot {
+public:
+    template <class... Args>
+    explicit RunSlot(Args&&... args) {
+        if (taken()) std::abort();  // one run per slot at a time
+        taken() = true;
+        run_ = new (storage()) testing::WatchedRun(std::forward<Args>(args)...);
+    }
+    ~RunSlot() {
+        std::destroy_at(run_);
+        taken() = false;
+    }
+    RunSlot(const RunSlot&) = delete;
+    RunSlot& operator=(const RunSlot&) = delete;
+
+    testing::WatchedRun& operator*() { return *run_; }
+    testing::WatchedRun* operator->() { return run_; }
+
+private:
+    static void* storage() {
+        alignas(testing::WatchedRun) static unsigned char bytes[sizeof(testing::WatchedRun)];
+        return bytes;
+    }
+    static bool& taken() {
+        static bool in_use = false;
+        return in_use;
+    }
+    testing::WatchedRun* run_ = nullptr;
+};
+
+}  // namespace souradnice
