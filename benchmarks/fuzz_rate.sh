@@ -38,12 +38,12 @@ for target in drill_fuzz line_editor_fuzz; do
         start=$(date +%s.%N)
         "$program" -runs=1 "${inputs[@]}" >/dev/null 2>"$work/log" ||
             { echo "$target failed on an input:" >&2; tail -20 "$work/log" >&2; exit 1; }
-        times+=("$(echo "$(date +%s.%N) - $start" | bc)")
+        times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')")
     done
     sorted=$(printf '%s\n' "${times[@]}" | sort -n)
     median=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")
     fastest=$(head -1 <<<"$sorted")
     n=${#inputs[@]}
-    printf '%-18s %7d %12.3f %12.0f %12.3f %12.0f\n' "$target" "$n" "$median" "$(echo "$n / $median" | bc -l)" \
-        "$fastest" "$(echo "$n / $fastest" | bc -l)"
+    awk -v t="$target" -v n="$n" -v m="$median" -v f="$fastest" \
+        'BEGIN { printf "%-18s %7d %12.3f %12.0f %12.3f %12.0f\n", t, n, m, n / m, f, n / f }'
 done
