@@ -12,6 +12,7 @@
 #include "platform/time_of_day.h"
 #include "testing/key_script.h"
 #include "png_writer.h"
+#include "core/escape.h"
 #include "core/glyphs.h"
 #include "services/program.h"
 
@@ -118,29 +119,8 @@ std::string read_keys_file(const std::string& path) {
     return text;
 }
 
-// A message always fits on one line: control characters from the user's text
-// (a line break in KEYS, a --time value, a file name) are shown escaped.
-std::string one_line(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') shown += "\\n";
-        else if (c == '\r') shown += "\\r";
-        else if (c == '\t') shown += "\\t";
-        else if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 void complain(std::string_view message) {
-    std::fprintf(stderr, "souradnice-replay: %s\n", one_line(message).c_str());
+    std::fprintf(stderr, "souradnice-replay: %s\n", escape_controls(message).c_str());
 }
 
 // Returns an error text, empty on success.
