@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/escape.h"
 #include "drill/drill.h"
 #include "platform/time_of_day.h"
 #include "services/program.h"
@@ -52,10 +53,12 @@ void start_translations() {
 #endif
 }
 
-// One %s of a translated message filled in.
+// One %s of a translated message filled in; the value came from outside, so
+// it is shown escaped and the message stays one line.
 std::string format(const char* message, std::string_view value) {
     std::string text = message;
-    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, souradnice::escape_controls(value));
     return text;
 }
 
@@ -73,6 +76,13 @@ void tell(std::FILE* stream, const std::string& text) {
 int main(int argc, char** argv) {
     start_translations();
     souradnice::DesktopOptions options;
+    bool fullscreen_given = false;
+    bool clock_given = false;
+    // Every option counts once: a second one is refused, not silently kept.
+    auto given_twice = [](std::string_view option) {
+        tell(stderr, format(_("souradnice: %s given twice\n"), option));
+        return 2;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -84,10 +94,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--fullscreen") {
+            if (fullscreen_given) return given_twice(arg);
+            fullscreen_given = true;
             options.fullscreen = true;
             continue;
         }
         if (arg == "--clock") {
+            if (clock_given) return given_twice(arg);
+            clock_given = true;
             const char* value = i + 1 < argc ? argv[++i] : "";
             options.fixed_clock = souradnice::parse_class_code(value);
             if (!options.fixed_clock) {
@@ -98,7 +112,7 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        tell(stderr, format(_("souradnice: unknown option '%s'\n"), argv[i]) + usage());
+        tell(stderr, format(_("souradnice: unknown option '%s'\n"), argv[i]));
         return 2;
     }
     // For timing the start-up only; not a setting of the drill.
@@ -110,7 +124,7 @@ int main(int argc, char** argv) {
         souradnice::Services services(host);
         return souradnice::run_program(services, souradnice::run_drill);
     } catch (const souradnice::DisplayUnavailable& error) {
-        tell(stderr, std::string("souradnice: ") + error.what() + "\n");
+        tell(stderr, "souradnice: " + souradnice::escape_controls(error.what()) + "\n");
         return 1;
     }
 }

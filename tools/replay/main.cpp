@@ -61,12 +61,14 @@ TimeOfDay parse_time(std::string_view text) {
 Options parse_options(int argc, char** argv) {
     Options options;
     bool any_run_option = false;
+    bool time_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
             return argv[++i];
         };
+        // Every option counts once: a second one is refused, not silently kept.
         auto set_once = [&](std::optional<std::string>& slot) {
             if (slot) throw UsageError{std::string(arg) + " given twice"};
             slot = value();
@@ -80,6 +82,8 @@ Options parse_options(int argc, char** argv) {
             options.keys = argv[i];
             any_run_option = true;
         } else if (arg == "--time") {
+            if (time_given) throw UsageError{"--time given twice"};
+            time_given = true;
             options.time = parse_time(value());
             any_run_option = true;
         } else if (arg == "--png") {

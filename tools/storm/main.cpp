@@ -20,6 +20,7 @@
 
 #include <optional>
 
+#include "core/escape.h"
 #include "core/scan_codes.h"
 #include "testing/drill_model.h"
 #include "testing/watched_run.h"
@@ -220,22 +221,35 @@ bool read_count(std::string_view text, std::uint64_t& count) {
     return true;
 }
 
+// One line on standard error, whatever the user's text held; status 2.
+int refuse(const std::string& message) {
+    std::fprintf(stderr, "souradnice-storm: %s\n", escape_controls(message).c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t keys = 1'000'000;
     std::uint64_t seed = 1;
+    bool keys_given = false;
+    bool seed_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if ((arg == "--keys" || arg == "--seed") && i + 1 < argc) {
-            if (!read_count(argv[++i], arg == "--keys" ? keys : seed)) {
-                std::fputs(usage, stderr);
-                return 2;
-            }
-        } else {
-            std::fputs(usage, stderr);
-            return 2;
+        if (arg == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
         }
+        if (arg != "--keys" && arg != "--seed") return refuse("unknown option " + std::string(arg));
+        // Every option counts once: a second one is refused, not silently kept.
+        bool& given = arg == "--keys" ? keys_given : seed_given;
+        if (given) return refuse(std::string(arg) + " given twice");
+        given = true;
+        if (i + 1 >= argc) return refuse(std::string(arg) + " needs a value");
+        const std::string_view value = argv[++i];
+        if (!read_count(value, arg == "--keys" ? keys : seed))
+            return refuse(std::string(arg) + " wants a count in decimal digits, not '" +
+                          std::string(value) + "'");
     }
 
     Random random(seed);

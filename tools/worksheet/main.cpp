@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/escape.h"
 #include "platform/time_of_day.h"
 #include "tools/worksheet/passes.h"
 #include "tools/worksheet/pdf.h"
@@ -48,21 +49,30 @@ int parse_count(std::string_view text) {
 
 Options parse_options(int argc, char** argv) {
     Options options;
+    bool passes_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
             if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
             return argv[++i];
         };
+        // Every option counts once: a second one is refused, not silently kept.
+        auto once = [&](bool given) {
+            if (given) throw UsageError{std::string(arg) + " given twice"};
+        };
         if (arg == "--clock") {
+            once(options.code.has_value());
             const std::string text = value();
             options.code = souradnice::parse_class_code(text);
             if (!options.code)
                 throw UsageError{"--clock wants a class code HH:MM:SS.CC, e.g. 08:15:30.25, not '" +
                                  text + "'"};
         } else if (arg == "--passes") {
+            once(passes_given);
+            passes_given = true;
             options.passes = parse_count(value());
         } else if (arg == "-o" || arg == "--output") {
+            if (options.output) throw UsageError{"-o/--output given twice"};
             options.output = value();
         } else {
             throw UsageError{"unknown option " + std::string(arg)};
@@ -71,6 +81,11 @@ Options parse_options(int argc, char** argv) {
     if (!options.code) throw UsageError{"--clock is needed: the class code of the worksheets"};
     if (!options.output) throw UsageError{"-o is needed: the PDF file to write"};
     return options;
+}
+
+// One line on standard error, whatever the user's text held.
+void complain(std::string_view message) {
+    std::fprintf(stderr, "souradnice-worksheet: %s\n", souradnice::escape_controls(message).c_str());
 }
 
 }  // namespace
@@ -85,7 +100,7 @@ int main(int argc, char** argv) {
             }
         options = parse_options(argc, argv);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "souradnice-worksheet: %s\n", error.message.c_str());
+        complain(error.message);
         return 2;
     }
     try {
@@ -93,11 +108,11 @@ int main(int argc, char** argv) {
         const std::string error = souradnice::worksheet::write_pdf(
             *options.output, souradnice::format_class_code(*options.code), passes);
         if (!error.empty()) {
-            std::fprintf(stderr, "souradnice-worksheet: %s\n", error.c_str());
+            complain(error);
             return 1;
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "souradnice-worksheet: %s\n", error.what());
+        complain(error.what());
         return 1;
     }
     return 0;

@@ -1,0 +1,168 @@
+// Every program's command line alike: an option given twice is refused, and
+// what a program echoes of the user's text is shown escaped on one line.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace souradnice {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+const std::vector<Program>& programs() {
+    static const std::vector<Program> all = {
+        {"souradnice-replay", SOURADNICE_REPLAY},
+        {"souradnice-worksheet", SOURADNICE_WORKSHEET},
+        {"souradnice-storm", SOURADNICE_STORM},
+#ifdef SOURADNICE_DESKTOP_PROGRAM
+        {"souradnice", SOURADNICE_DESKTOP_PROGRAM},
+#endif
+    };
+    return all;
+}
+
+const char* path_of(const std::string& name) {
+    for (const Program& p : programs())
+        if (name == p.name) return p.path;
+    return nullptr;
+}
+
+// No display for the desktop program, and a bound on any run that would
+// start the drill after all.
+ProgramRun run(const std::string& name, const std::vector<std::string>& args,
+               const char* language = nullptr) {
+    return testing::run_program_file(path_of(name), args, [language] {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (language) {
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::setenv("LANGUAGE", language, 1);
+#ifdef SOURADNICE_LOCALE_DIR
+            ::setenv("SOURADNICE_LOCALEDIR", SOURADNICE_LOCALE_DIR, 1);
+#endif
+        }
+        ::alarm(30);
+    });
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("command_line_test_" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+    // "@name" in an argument stands for a file in this test's folder.
+    std::vector<std::string> with_files(std::vector<std::string> args) const {
+        for (std::string& a : args)
+            if (a.starts_with("@")) a = (dir / a.substr(1)).string();
+        return args;
+    }
+};
+
+// One line, naming the program, and no control character but its end.
+void expect_one_clean_line(const ProgramRun& r, const std::string& name, const std::string& what) {
+    ASSERT_FALSE(r.err.empty()) << what;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+    EXPECT_TRUE(r.err.starts_with(name + ": ")) << what << ": " << r.err;
+    for (const char c : r.err.substr(0, r.err.size() - 1)) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_FALSE(b < 0x20 || b == 0x7f) << what << ": byte " << int{b} << " in " << r.err;
+    }
+}
+
+TEST_F(CommandLine, AnOptionGivenTwiceIsRefusedInEveryProgram) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* option;  // the option the line must name
+    } cases[] = {
+        {"souradnice-replay", {"--time", "08:00:00.00", "--time", "09:00:00.00", "--raw", "@out", "2"}, "--time"},
+        {"souradnice-replay", {"--raw", "@out", "--raw", "@other", "2"}, "--raw"},
+        {"souradnice-replay", {"--png", "@out", "--png", "@other", "2"}, "--png"},
+        {"souradnice-replay", {"--keys-file", "/dev/null", "--keys-file", "/dev/null", "--raw", "@out"}, "--keys-file"},
+        {"souradnice-replay", {"--glyphs", "@out", "--glyphs", "@other"}, "--glyphs"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "--clock", "09:00:00.00", "-o", "@out"}, "--clock"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "--passes", "2", "--passes", "3", "-o", "@out"}, "--passes"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "-o", "@out", "-o", "@other"}, "-o"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "-o", "@out", "--output", "@other"}, "--output"},
+        {"souradnice-storm", {"--keys", "10", "--keys", "20"}, "--keys"},
+        {"souradnice-storm", {"--seed", "1", "--seed", "2", "--keys", "10"}, "--seed"},
+        {"souradnice", {"--clock", "08:00:00.00", "--clock", "09:00:00.00"}, "--clock"},
+        {"souradnice", {"--fullscreen", "--clock", "08:00:00.00", "--fullscreen"}, "--fullscreen"},
+    };
+    for (const auto& c : cases) {
+        if (!path_of(c.program)) continue;  // the desktop program is not built
+        const std::string what = std::string(c.program) + " " + c.option + " twice";
+        const ProgramRun r = run(c.program, with_files(c.args));
+        EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+        expect_one_clean_line(r, c.program, what);
+        EXPECT_NE(r.err.find(c.option), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_FALSE(fs::exists(dir / "out")) << what;
+        EXPECT_FALSE(fs::exists(dir / "other")) << what;
+    }
+}
+
+TEST_F(CommandLine, WhatAProgramEchoesIsEscapedOnOneLine) {
+    const std::string attack = "\x1b]2;HACKED\a\x1b[2J";
+    const std::string attack_shown = "\\x1b]2;HACKED\\x07\\x1b[2J";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        std::string shown;  // the user's text as the line must show it
+    } cases[] = {
+        {"souradnice", {"--clock", attack}, 2, attack_shown},
+        {"souradnice", {"--clock", "08:15\n30.25"}, 2, "08:15\\n30.25"},
+        {"souradnice", {"--full\nscreen"}, 2, "--full\\nscreen"},
+        {"souradnice-worksheet", {"--clock", "\x1b[2J", "-o", "@x.pdf"}, 2, "\\x1b[2J"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "--passes", "1\n2", "-o", "@x.pdf"}, 2, "1\\n2"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "-o", "@x.pdf", "--bad\r\n"}, 2, "--bad\\r\\n"},
+        {"souradnice-worksheet", {"--clock", "08:00:00.00", "-o", "@missing/a\nb\x9b.pdf"}, 1, "a\\nb\\x9b.pdf"},
+        {"souradnice-replay", {"--time", attack, "1"}, 2, attack_shown},
+        {"souradnice-replay", {"--keys-file", "@missing\n.txt"}, 2, "missing\\n.txt"},
+        {"souradnice-storm", {"--keys", "1\n2"}, 2, "1\\n2"},
+        {"souradnice-storm", {"--seed", "\xc2\x9b" "5"}, 2, "\\xc2\\x9b" "5"},
+        {"souradnice-storm", {attack}, 2, attack_shown},
+    };
+    for (const auto& c : cases) {
+        if (!path_of(c.program)) continue;
+        const std::string what = std::string(c.program) + " " + c.shown;
+        const ProgramRun r = run(c.program, with_files(c.args));
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        expect_one_clean_line(r, c.program, what);
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "x.pdf")) << what;
+    }
+}
+
+#ifdef SOURADNICE_DESKTOP_PROGRAM
+TEST_F(CommandLine, CzechMessagesAreEscapedAndRefuseTwiceToo) {
+    const ProgramRun code = run("souradnice", {"--clock", "\x1b[2J"}, "cs");
+    EXPECT_EQ(code.status, 2);
+    expect_one_clean_line(code, "souradnice", "Czech --clock");
+    EXPECT_NE(code.err.find("chce kód třídy"), std::string::npos) << code.err;
+    EXPECT_NE(code.err.find("\\x1b[2J"), std::string::npos) << code.err;
+
+    const ProgramRun twice = run("souradnice", {"--fullscreen", "--fullscreen"}, "cs");
+    EXPECT_EQ(twice.status, 2);
+    expect_one_clean_line(twice, "souradnice", "Czech --fullscreen twice");
+    EXPECT_NE(twice.err.find("dvakrát"), std::string::npos) << twice.err;
+}
+#endif
+
+}  // namespace
+}  // namespace souradnice
