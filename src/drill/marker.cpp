@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "drill/drill.h"
 #include "services/lines.h"
 #include "services/text.h"
@@ -25,8 +27,14 @@ void PointMarker::draw(Services& s, DrillState& state, const PlaneLayout& layout
         draw_line(s, {px, py}, {layout.origin_x, py}, 7);
     }
 
+    // A label too long for the columns right of its anchor ends in column 80
+    // instead: on its own row and whole, so it neither lands by another
+    // point nor breaks in two.
+    const auto length = static_cast<std::int16_t>(label.size());
+    const std::int16_t column =
+        std::min(state.label_column, static_cast<std::int16_t>(Screen::text_columns + 1 - length));
     set_color(s, 13);
-    locate(s, static_cast<std::int16_t>(state.label_row + label_row_shift), state.label_column);
+    locate(s, static_cast<std::int16_t>(state.label_row + label_row_shift), column);
     print_text(s, label, Then::end_line);
 }
 

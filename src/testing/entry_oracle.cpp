@@ -295,18 +295,15 @@ std::string plotted_point_fault(const Screen& screen, float x, float y) {
     const float py = -14 * y + origin_y;
     const std::string point = "the point (" + string_form(x) + ";" + string_form(y) + ")";
 
-    // The label stands one row above the point's anchor cell, moved to
-    // column 1 of the next row when it does not fit on its own.
+    // The label stands one row above the point's anchor cell, moved left to
+    // end in column 80 when it does not fit there.
     const std::string label = "[" + string_form(x) + ";" + string_form(y) + "]";
     const int length = static_cast<int>(label.size());
     // The anchor's sums are exact in double and only then rounded, so a
     // single sum that lands on a half does not decide the cell.
     int row = round_even(-1.0 * y + 12) + 1 - 1;
     int column = round_even(3.0 * x + 40);
-    if (column > 1 && length > 81 - column) {
-        ++row;
-        column = 1;
-    }
+    column = std::min(column, 81 - length);
     if (row < 1 || row > 24 || !text_is(screen, row, column, label, 13))
         return point + ": no label «" + label + "» in colour 13 at " + cell_name(row, column) +
                (row >= 1 && row <= 25 ? "; the row reads «" + printable(row_text(screen, row)) + "»" : "");

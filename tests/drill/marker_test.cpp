@@ -91,18 +91,40 @@ TEST(Marker, CrossAndGuideLinesOrNoneOnAnAxis) {
     }
 }
 
-TEST(Marker, ALabelThatDoesNotFitMovesToTheNextRow) {
-    // Column 72 leaves nine cells for twelve characters.
-    const MarkedPlane moved(plotting_layout, 10.5f, 1.5f, "[ 10.5; 1.5]", -1);
-    EXPECT_EQ(row_text(moved.screen(), 11, 1, 12), "[ 10.5; 1.5]");
-    EXPECT_EQ(row_text(moved.screen(), 10, 72, 80), std::string(9, ' '));
-    EXPECT_EQ(moved.h.s.cursor, (TextCursor{12, 1}));
+// A label longer than the cells right of its anchor ends in column 80 on
+// its own row; one that fits stays at its anchor.
+TEST(Marker, ALabelThatDoesNotFitEndsInColumn80OnItsRow) {
+    const struct {
+        float x, y;
+        const char* label;
+        int row, column;
+    } cases[] = {
+        {10.5f, 1.5f, "[ 10.5; 1.5]", 10, 69},  // anchor column 72: nine cells for twelve
+        {10.5f, 7.5f, "[ 10.5; 7.5]", 4, 69},
+        {10.25f, -7.75f, "[ 10.25;-7.75]", 20, 67},
+        {11, 8, "[ 11; 8]", 4, 73},    // fills the row exactly from its anchor
+        {9.5f, 1, "[ 9.5; 1]", 11, 68},  // fits: stays at its anchor
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const MarkedPlane m(plotting_layout, c.x, c.y, c.label, -1);
+        const int n = static_cast<int>(std::string_view(c.label).size());
+        EXPECT_EQ(row_text(m.screen(), c.row, c.column - 1, c.column + n - 1), " " + std::string(c.label));
+        EXPECT_EQ(glyph_colours(m.screen(), c.row, c.column, n), std::set<Color>{13});
+        EXPECT_EQ(row_text(m.screen(), c.row + 1, 1, n), std::string(static_cast<std::size_t>(n), ' '));
+        EXPECT_EQ(m.h.s.cursor, (TextCursor{static_cast<std::int16_t>(c.row + 1), 1}));
+    }
 
-    // Eight characters from column 73 fill the row exactly and stay on it.
-    const MarkedPlane fits(plotting_layout, 11, 8, "[ 11; 8]", -1);
-    EXPECT_EQ(row_text(fits.screen(), 4, 73, 80), "[ 11; 8]");
-    EXPECT_EQ(row_text(fits.screen(), 5, 1, 8), std::string(8, ' '));
-    EXPECT_EQ(fits.h.s.cursor, (TextCursor{5, 1}));
+    // The point in the bottom left corner keeps its cross and its label.
+    MarkedPlane m(plotting_layout, -11, -8, "[-11;-8]", -1);
+    m.state.point_x = 10.25f;
+    m.state.point_y = -7.75f;
+    PointMarker::draw(m.h.s, m.state, plotting_layout, "[ 10.25;-7.75]", -1);
+    EXPECT_EQ(row_text(m.screen(), 20, 7, 14), "[-11;-8]");
+    for (int d : {-2, -1, 1, 2}) {
+        EXPECT_EQ(m.at(56 + d, 287 + d), 13) << d;
+        EXPECT_EQ(m.at(56 + d, 287 - d), 13) << d;
+    }
 }
 
 TEST(Marker, LaterMarkersCoverEarlierOnes) {

@@ -229,7 +229,8 @@ TEST(PointCheck, TheDrawnPointPassesAndAWrongOneDoesNot) {
         {"13{Enter}-5{Enter}", 3, -5},
         {"10{Enter}0{Enter}", 0, 0},       // no guide lines, the centre stays 13
         {"12.5{Enter}-1.5{Enter}", 2.5f, -1.5f},
-        {"110.5{Enter}1.5{Enter}", 10.5f, 1.5f},  // the label moves to the next row
+        {"110.5{Enter}1.5{Enter}", 10.5f, 1.5f},  // the label moved left to end in column 80
+        {"110.25{Enter}-7.75{Enter}", 10.25f, -7.75f},
         {"1-11{Enter}8{Enter}", -11, 8},
         {"1.01{Enter}.5{Enter}", 0.01f, 0.5f},
     };

@@ -14,3 +14,9 @@ if(TARGET test_tools AND TARGET souradnice-worksheet)
         SOURADNICE_WORKSHEET="$<TARGET_FILE:souradnice-worksheet>")
     add_dependencies(test_tools souradnice-worksheet)
 endif()
+# Sessions whose screens the drill's mends must leave byte for byte as they
+# were, and those they must change.
+if(TARGET souradnice-replay)
+    add_test(NAME replay_screens_kept
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/screens_kept.sh $<TARGET_FILE:souradnice-replay>)
+endif()
