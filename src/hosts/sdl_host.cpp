@@ -21,9 +21,9 @@
 #include <SDL_syswm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,15 +31,11 @@
 #include <vector>
 
 #include "core/palette.h"
-#include "platform/keymap.h"
+#include "hosts/desktop_core.h"
 #include "platform/shown_frame.h"
 
 namespace souradnice {
 namespace {
-
-constexpr int aspect_width = 4;
-constexpr int aspect_height = 3;
-constexpr int audio_rate = 22050;
 
 std::optional<PcKey> pc_key(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
@@ -104,13 +100,12 @@ std::optional<PcKey> pc_key(SDL_Scancode code) {
     }
 }
 
-// The right Alt key is AltGr on the layouts that type with it (and Windows
-// adds a left Ctrl to it), so while it is down neither Ctrl nor Alt counts.
-Modifiers modifiers(Uint16 mod) {
-    const bool alt_gr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+HeldKeys held_keys(Uint16 mod) {
     return {.shift = (mod & KMOD_SHIFT) != 0,
-            .ctrl = !alt_gr && (mod & KMOD_CTRL) != 0,
-            .alt = !alt_gr && (mod & KMOD_LALT) != 0,
+            .ctrl = (mod & KMOD_CTRL) != 0,
+            .left_alt = (mod & KMOD_LALT) != 0,
+            .right_alt = (mod & KMOD_RALT) != 0,
+            .mode_switch = (mod & KMOD_MODE) != 0,
             .num_lock = (mod & KMOD_NUM) != 0};
 }
 
@@ -189,15 +184,15 @@ struct SdlHost::State {
     ShownFrame shown;
     bool texture_stale = true;  // the texture does not hold the shown frame yet
     bool redraw = true;         // the window needs painting again
-    bool first_frame = true;
+    FirstFrameReport first_frame;
     bool covering = false;  // full screen made by hand: the window covers the display
     SDL_Rect windowed{};    // where the window was before it covered the display
-    PressTranslator keys;
+    DesktopKeys keys;
     SDL_AudioDeviceID audio = 0;
     bool audio_failed = false;
     bool audio_running = false;
 
-    State() = default;
+    explicit State(const DesktopOptions& options) : options(options), first_frame(options.report_first_frame) {}
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State();
@@ -208,9 +203,8 @@ struct SdlHost::State {
     void stop_audio_when_done();
 };
 
-SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>()) {
+SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>(options)) {
     State& st = *state_;
-    st.options = options;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: sharp pixels
     // A drill left at its menu should not keep the classroom's monitors on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -228,29 +222,21 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     if (!driver_chosen && (driver == "offscreen" || driver == "dummy"))
         throw DisplayUnavailable("no display to open a window on");
 
-    // 4:3 at twice 640x480 when the desktop has room for it.
-    int width = 640, height = 480;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        for (double scale : {2.0, 1.5}) {
-            if (640 * scale <= usable.w && 480 * scale + 40 <= usable.h) {
-                width = static_cast<int>(640 * scale);
-                height = static_cast<int>(480 * scale);
-                break;
-            }
-        }
-    }
+    SDL_Rect usable{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    // SDL sizes the inside; 40 pixels leave room for a title bar.
+    const Size size = first_window_size({usable.w, usable.h}, {0, 40});
     // Full screen comes after the window, once it is known who can make it.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     st.window = SDL_CreateWindow("Souřadnice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, flags);
+                                 size.width, size.height, flags);
     if (st.window) st.renderer = SDL_CreateRenderer(st.window, -1, 0);
     if (st.renderer)
         st.texture = SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height);
     // On a throw, ~State closes what was opened.
     if (!st.texture) throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
-    SDL_SetWindowMinimumSize(st.window, 320, 240);
+    SDL_SetWindowMinimumSize(st.window, smallest_window.width, smallest_window.height);
     set_icon(st.window);
     for (Color c = 0; c < 16; ++c) st.palette[c] = palette_argb(c);
     // Only keys matter; the mouse must not wake the waiting program.
@@ -287,13 +273,10 @@ void SdlHost::State::paint() {
             texture_stale = false;
         }
     }
-    // The largest 4:3 rectangle in the window, centred; black around it.
     int out_w, out_h;
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    SDL_Rect target{0, 0, out_w, out_w * aspect_height / aspect_width};
-    if (target.h > out_h) target = {0, 0, out_h * aspect_width / aspect_height, out_h};
-    target.x = (out_w - target.w) / 2;
-    target.y = (out_h - target.h) / 2;
+    const Rect picture = letterbox({out_w, out_h});
+    const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, &target);
@@ -332,12 +315,7 @@ void SdlHost::present(const Screen& screen) {
     if (!st.redraw) return;
     st.paint();
     // The first picture of the program itself, not the blank window before it.
-    if (st.first_frame && st.options.report_first_frame) {
-        timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::fprintf(stderr, "first frame at %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-    }
-    st.first_frame = false;
+    if (auto line = st.first_frame.shown(std::chrono::system_clock::now())) std::fputs(line->c_str(), stderr);
 }
 
 void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
@@ -359,19 +337,10 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
         break;
     case SDL_KEYDOWN: {
         const SDL_Keysym& sym = event.key.keysym;
-        auto key = pc_key(sym.scancode);
-        const Modifiers mods = modifiers(sym.mod);
-        if (key == PcKey::enter && (sym.mod & KMOD_ALT)) {
-            // Held down, the key repeat would switch back and forth.
-            if (!event.key.repeat) switch_full_screen();
-            keys.drop_text();
-            break;
-        }
-        // Ctrl with a letter goes by the letter the layout puts on the key.
-        std::optional<PcKey> layout_letter;
-        if (sym.sym >= SDLK_a && sym.sym <= SDLK_z)
-            layout_letter = static_cast<PcKey>(static_cast<int>(PcKey::a) + (sym.sym - SDLK_a));
-        for (KeyEvent event : keys.key_down(key, mods, layout_letter)) queue.push(event);
+        const DesktopKeyDown down = keys.key_down(pc_key(sym.scancode), held_keys(sym.mod), event.key.repeat != 0,
+                                                  layout_letter(sym.sym, SDLK_a));
+        if (down.switch_full_screen) switch_full_screen();
+        for (KeyEvent key : down.events) queue.push(key);
         // A dead key taken as a control key (Ctrl with the Czech layout's
         // backslash key) would leave its accent pending in the input method,
         // to change or swallow the next key's text. Starting text input again
@@ -406,21 +375,22 @@ void SdlHost::wait_event(KeyboardQueue& queue) {
 }
 
 TimeOfDay SdlHost::time_of_day() {
-    if (state_->options.fixed_clock) return *state_->options.fixed_clock;
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto fraction = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return {local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(fraction / 10)};
+    return desktop_time(state_->options.fixed_clock, [] {
+        using namespace std::chrono;
+        const auto now = system_clock::now();
+        const std::time_t seconds = system_clock::to_time_t(now);
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        const auto fraction = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+        return ClockReading{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(fraction)};
+    });
 }
 
 void SdlHost::beep() {
     State& st = *state_;
     if (!st.audio && !st.audio_failed) {
         SDL_AudioSpec want{};
-        want.freq = audio_rate;
+        want.freq = tone_rate;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 512;
@@ -430,10 +400,8 @@ void SdlHost::beep() {
     }
     if (!st.audio) return;
     // Beeps faster than they sound would pile up; a PC speaker does not queue either.
-    if (SDL_GetQueuedAudioSize(st.audio) > audio_rate / 2 * sizeof(Sint16)) return;
-    std::vector<Sint16> tone(audio_rate / 4);
-    // A square wave, as the speaker makes: 800 periods a second, two halves each.
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * 800 / audio_rate) % 2 ? 4000 : -4000;
+    if (SDL_GetQueuedAudioSize(st.audio) > tone_rate / 2 * sizeof(Sint16)) return;
+    const std::vector<std::int16_t> tone = beep_tone();
     SDL_QueueAudio(st.audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(Sint16)));
     SDL_PauseAudioDevice(st.audio, 0);
     st.audio_running = true;

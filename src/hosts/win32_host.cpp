@@ -27,16 +27,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <optional>
-#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/palette.h"
-#include "platform/keymap.h"
+#include "hosts/desktop_core.h"
 #include "platform/shown_frame.h"
 
 #ifndef WM_DPICHANGED
@@ -46,60 +45,9 @@
 namespace souradnice {
 namespace {
 
-constexpr int aspect_width = 4;
-constexpr int aspect_height = 3;
-constexpr int audio_rate = 22050;
 constexpr wchar_t window_class[] = L"cz.souradnice.Souradnice";
 constexpr int icon_resource = 1;
 constexpr UINT refill_screen = WM_APP;  // full screen again, after a move that undid it
-
-constexpr PcKey plus(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(first) + n); }
-
-// Scan codes (set 1, as the PC's) of the keys outside the runs in scan_key.
-// The extended flag tells the cursor block from the keypad, and the right
-// Ctrl and Alt from the left ones.
-struct ScanKey {
-    unsigned scan;
-    PcKey key;
-};
-using K = PcKey;
-constexpr ScanKey plain_scan_keys[] = {
-    {0x01, K::escape}, {0x0C, K::minus}, {0x0D, K::equals}, {0x0E, K::backspace},
-    {0x0F, K::tab}, {0x1A, K::left_bracket}, {0x1B, K::right_bracket}, {0x1C, K::enter},
-    {0x1D, K::left_ctrl}, {0x27, K::semicolon}, {0x28, K::apostrophe}, {0x29, K::grave},
-    {0x2A, K::left_shift}, {0x2B, K::backslash}, {0x33, K::comma}, {0x34, K::period},
-    {0x35, K::slash}, {0x36, K::right_shift}, {0x37, K::keypad_multiply}, {0x38, K::left_alt},
-    {0x39, K::space}, {0x3A, K::caps_lock}, {0x46, K::scroll_lock}, {0x47, K::keypad7},
-    {0x48, K::keypad8}, {0x49, K::keypad9}, {0x4A, K::keypad_minus}, {0x4B, K::keypad4},
-    {0x4C, K::keypad5}, {0x4D, K::keypad6}, {0x4E, K::keypad_plus}, {0x4F, K::keypad1},
-    {0x50, K::keypad2}, {0x51, K::keypad3}, {0x52, K::keypad0}, {0x53, K::keypad_period},
-    {0x56, K::intl_backslash}, {0x57, K::f11}, {0x58, K::f12},
-};
-constexpr ScanKey extended_scan_keys[] = {
-    {0x1C, K::keypad_enter}, {0x1D, K::right_ctrl}, {0x35, K::keypad_divide},
-    {0x37, K::print_screen}, {0x38, K::alt_gr}, {0x47, K::home}, {0x48, K::up},
-    {0x49, K::page_up}, {0x4B, K::left}, {0x4D, K::right}, {0x4F, K::end}, {0x50, K::down},
-    {0x51, K::page_down}, {0x52, K::insert}, {0x53, K::del}, {0x5B, K::left_meta},
-    {0x5C, K::right_meta}, {0x5D, K::menu},
-};
-
-std::optional<PcKey> scan_key(unsigned scan, bool extended) {
-    if (!extended) {
-        // The runs of the main block, left to right from their first code.
-        if (scan >= 0x02 && scan <= 0x0B) return plus(K::digit1, static_cast<int>(scan - 0x02));
-        if (scan >= 0x3B && scan <= 0x44) return plus(K::f1, static_cast<int>(scan - 0x3B));
-        for (auto [first, row] : {std::pair{0x10u, "qwertyuiop"}, {0x1Eu, "asdfghjkl"}, {0x2Cu, "zxcvbnm"}}) {
-            const std::string_view letters = row;
-            if (scan >= first && scan < first + letters.size())
-                return letter_key(letters.substr(scan - first, 1));
-        }
-    }
-    const std::span<const ScanKey> keys =
-        extended ? std::span<const ScanKey>(extended_scan_keys) : plain_scan_keys;
-    for (const ScanKey& k : keys)
-        if (k.scan == scan) return k.key;
-    return std::nullopt;
-}
 
 // The physical key of a key-down. Pause and Num Lock share a scan code, and
 // Ctrl turns Pause into VK_CANCEL (Ctrl+Break), so those go by the virtual key.
@@ -118,18 +66,16 @@ std::optional<PcKey> pc_key(WPARAM vk, LPARAM l) {
         scan = mapped & 0xFF;
         extended = (mapped & 0xFF00) == 0xE000;
     }
-    return scan_key(scan, extended);
+    return pc_key_from_scan_code(scan, extended);
 }
 
 bool is_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-// The right Alt key is AltGr on the layouts that type with it (and Windows
-// adds a left Ctrl to it), so while it is down neither Ctrl nor Alt counts.
-Modifiers modifiers() {
-    const bool alt_gr = is_down(VK_RMENU);
+HeldKeys held_keys() {
     return {.shift = is_down(VK_SHIFT),
-            .ctrl = !alt_gr && is_down(VK_CONTROL),
-            .alt = !alt_gr && is_down(VK_LMENU),
+            .ctrl = is_down(VK_CONTROL),
+            .left_alt = is_down(VK_LMENU),
+            .right_alt = is_down(VK_RMENU),
             .num_lock = (GetKeyState(VK_NUMLOCK) & 1) != 0};
 }
 
@@ -143,24 +89,6 @@ std::wstring to_wide(std::string_view utf8) {
     std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 bool usable(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
@@ -188,11 +116,10 @@ struct Win32Host::State {
         RGBQUAD colors[16];
     } bitmap{};
     ShownFrame shown;
-    bool first_frame = true;
+    FirstFrameReport first_frame;
     bool closed = false;
-    PressTranslator keys;
+    DesktopKeys keys;
     std::deque<KeyEvent> arrived;  // from the window procedure, for the next pump
-    wchar_t high_surrogate = 0;
     bool fullscreen = false;
     RECT fullscreen_rect{};
     int fullscreen_retries = 0;
@@ -203,7 +130,7 @@ struct Win32Host::State {
     std::vector<std::int16_t> tone;
     std::array<WAVEHDR, 2> tone_headers{};
 
-    State() = default;
+    explicit State(const DesktopOptions& options) : options(options), first_frame(options.report_first_frame) {}
     State(const State&) = delete;
     State& operator=(const State&) = delete;
     ~State();
@@ -216,9 +143,8 @@ struct Win32Host::State {
     void close_audio_when_done();
 };
 
-Win32Host::Win32Host(const DesktopOptions& options) : state_(std::make_unique<State>()) {
+Win32Host::Win32Host(const DesktopOptions& options) : state_(std::make_unique<State>(options)) {
     State& st = *state_;
-    st.options = options;
     st.shown.update(Screen{});  // black until the program paints
     st.instance = GetModuleHandleW(nullptr);
     BITMAPINFOHEADER& header = st.bitmap.header;
@@ -249,18 +175,12 @@ Win32Host::Win32Host(const DesktopOptions& options) : state_(std::make_unique<St
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         throw DisplayUnavailable("cannot open a window (no window class)");
 
-    // 4:3 at twice 640x480 when the desktop has room for it.
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT work{0, 0, 640, 480};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SIZE size = outer_size(640, 480, style);
-    for (double scale : {2.0, 1.5}) {
-        const SIZE s = outer_size(static_cast<int>(640 * scale), static_cast<int>(480 * scale), style);
-        if (s.cx <= work.right - work.left && s.cy <= work.bottom - work.top) {
-            size = s;
-            break;
-        }
-    }
+    const SIZE frame = outer_size(0, 0, style);
+    const Size inside = first_window_size({work.right - work.left, work.bottom - work.top}, {frame.cx, frame.cy});
+    const SIZE size = outer_size(inside.width, inside.height, style);
     const int x = work.left + std::max(0L, (work.right - work.left - size.cx) / 2);
     const int y = work.top + std::max(0L, (work.bottom - work.top - size.cy) / 2);
     st.window = CreateWindowExW(0, window_class, L"Souřadnice", style, x, y, size.cx, size.cy,
@@ -307,7 +227,8 @@ LRESULT CALLBACK Win32Host::State::window_proc(HWND hwnd, UINT message, WPARAM w
         return 0;
     }
     case WM_GETMINMAXINFO: {
-        const SIZE min = outer_size(320, 240, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)));
+        const SIZE min = outer_size(smallest_window.width, smallest_window.height,
+                                    static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)));
         reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {min.cx, min.cy};
         return 0;
     }
@@ -361,36 +282,27 @@ LRESULT CALLBACK Win32Host::State::window_proc(HWND hwnd, UINT message, WPARAM w
 }
 
 void Win32Host::State::paint(HDC dc) {
-    // The largest 4:3 rectangle in the window, centred; black around it.
     RECT client;
     GetClientRect(window, &client);
-    const int out_w = client.right, out_h = client.bottom;
-    int w = out_w, h = out_w * aspect_height / aspect_width;
-    if (h > out_h) w = out_h * aspect_width / aspect_height, h = out_h;
-    const int x = (out_w - w) / 2, y = (out_h - h) / 2;
+    const Size size{client.right, client.bottom};
+    const Rect p = letterbox(size);
     SetStretchBltMode(dc, COLORONCOLOR);  // nearest pixel: sharp
-    StretchDIBits(dc, x, y, w, h, 0, 0, Screen::width, Screen::height,
+    StretchDIBits(dc, p.x, p.y, p.width, p.height, 0, 0, Screen::width, Screen::height,
                   shown.shown()->pixels().data(),
                   reinterpret_cast<const BITMAPINFO*>(&bitmap), DIB_RGB_COLORS, SRCCOPY);
     auto* black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    const RECT bars[] = {{0, 0, out_w, y}, {0, y + h, out_w, out_h},  // above, below
-                         {0, y, x, y + h}, {x + w, y, out_w, y + h}};  // left, right
-    for (const RECT& bar : bars)
-        if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+    for (const Rect& bar : letterbox_bars(size, p)) {
+        const RECT r{bar.x, bar.y, bar.x + bar.width, bar.y + bar.height};
+        if (!bar.empty()) FillRect(dc, &r, black);
+    }
 }
 
 // False when the system is to have the key (Alt+F4).
 bool Win32Host::State::key_down(WPARAM vk, LPARAM l) {
     const bool repeat = (l >> 30) & 1;
-    std::optional<PcKey> key = pc_key(vk, l);
-    Modifiers mods = modifiers();
-    if (key == PcKey::enter && is_down(VK_MENU)) {
-        // Held down, the key repeat would switch back and forth.
-        if (!repeat) switch_fullscreen();
-        keys.drop_text();
-        return true;
-    }
-    if (key == PcKey::f4 && mods.alt) {
+    const std::optional<PcKey> key = pc_key(vk, l);
+    HeldKeys held = held_keys();
+    if (key == PcKey::f4 && desktop_modifiers(held).alt) {
         keys.drop_text();
         return false;
     }
@@ -399,29 +311,16 @@ bool Win32Host::State::key_down(WPARAM vk, LPARAM l) {
     // Shift lifted behind the program's back. Its virtual key decides.
     if (key && is_keypad_number(*key)) {
         const bool digit = (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) || vk == VK_DECIMAL;
-        mods.num_lock = digit != mods.shift;
+        held.num_lock = digit != held.shift;
     }
-    // Ctrl with a letter goes by the letter the layout puts on the key.
-    std::optional<PcKey> layout_letter;
-    if (vk >= 'A' && vk <= 'Z') layout_letter = plus(PcKey::a, static_cast<int>(vk - 'A'));
-    for (KeyEvent event : keys.key_down(key, mods, layout_letter)) arrived.push_back(event);
+    const DesktopKeyDown down = keys.key_down(key, held, repeat, layout_letter(static_cast<int>(vk), 'A'));
+    if (down.switch_full_screen) switch_fullscreen();
+    for (KeyEvent event : down.events) arrived.push_back(event);
     return true;
 }
 
 void Win32Host::State::character(WPARAM unit) {
-    char32_t c = static_cast<char32_t>(unit);
-    if (c >= 0xD800 && c < 0xDC00) {  // the first half of a pair
-        high_surrogate = static_cast<wchar_t>(c);
-        return;
-    }
-    if (c >= 0xDC00 && c < 0xE000) {
-        if (!high_surrogate) return;
-        c = 0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) + (c - 0xDC00);
-    }
-    high_surrogate = 0;
-    std::string utf8;
-    append_utf8(utf8, c);
-    for (KeyEvent event : keys.text(utf8)) arrived.push_back(event);
+    for (KeyEvent event : keys.utf16_text(static_cast<char16_t>(unit))) arrived.push_back(event);
 }
 
 void Win32Host::State::switch_fullscreen() {
@@ -456,19 +355,8 @@ void Win32Host::present(const Screen& screen) {
     if (st.shown.update(screen)) InvalidateRect(st.window, nullptr, FALSE);
     UpdateWindow(st.window);  // paints now, if anything needs it
     // The first picture of the program itself, not the blank window before it.
-    if (st.first_frame && st.options.report_first_frame) {
-        FILETIME now;
-        GetSystemTimeAsFileTime(&now);
-        // 100 ns steps since 1601 to the Unix epoch's seconds and nanoseconds.
-        const unsigned long long ticks =
-            ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
-            116444736000000000ULL;
-        char line[64];
-        const int n = std::snprintf(line, sizeof line, "first frame at %llu.%09llu\n", ticks / 10000000,
-                                    ticks % 10000000 * 100);
-        write_handle(GetStdHandle(STD_ERROR_HANDLE), std::string_view(line, static_cast<std::size_t>(n)));
-    }
-    st.first_frame = false;
+    if (auto line = st.first_frame.shown(std::chrono::system_clock::now()))
+        write_handle(GetStdHandle(STD_ERROR_HANDLE), *line);
 }
 
 void Win32Host::pump_keys(KeyboardQueue& queue) {
@@ -506,10 +394,11 @@ void Win32Host::wait_event(KeyboardQueue& queue) {
 }
 
 TimeOfDay Win32Host::time_of_day() {
-    if (state_->options.fixed_clock) return *state_->options.fixed_clock;
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return {now.wHour, now.wMinute, std::min<int>(now.wSecond, 59), now.wMilliseconds / 10};
+    return desktop_time(state_->options.fixed_clock, [] {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        return ClockReading{now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+    });
 }
 
 void Win32Host::beep() {
@@ -519,10 +408,10 @@ void Win32Host::beep() {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = 1;
-        format.nSamplesPerSec = audio_rate;
+        format.nSamplesPerSec = tone_rate;
         format.wBitsPerSample = 16;
         format.nBlockAlign = 2;
-        format.nAvgBytesPerSec = audio_rate * 2;
+        format.nAvgBytesPerSec = tone_rate * 2;
         if (waveOutOpen(&st.wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(st.wave_event), 0,
                         CALLBACK_EVENT) != MMSYSERR_NOERROR) {
             st.wave = nullptr;
@@ -530,12 +419,7 @@ void Win32Host::beep() {
         }
     }
     if (!st.wave) return;
-    if (st.tone.empty()) {
-        st.tone.resize(audio_rate / 4);
-        // A square wave, as the speaker makes: 800 periods a second, two halves each.
-        for (std::size_t i = 0; i < st.tone.size(); ++i)
-            st.tone[i] = (i * 2 * 800 / audio_rate) % 2 ? 4000 : -4000;
-    }
+    if (st.tone.empty()) st.tone = beep_tone();
     // Beeps faster than they sound would pile up; a PC speaker does not queue
     // either. One more may wait behind the one sounding.
     for (WAVEHDR& h : st.tone_headers) {

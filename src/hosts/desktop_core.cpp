@@ -1,0 +1,159 @@
+#include "hosts/desktop_core.h"
+
+#include <span>
+#include <utility>
+
+namespace souradnice {
+namespace {
+
+constexpr int aspect_width = 4;
+constexpr int aspect_height = 3;
+
+constexpr PcKey plus(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(first) + n); }
+
+// Scan codes of the keys outside the runs in pc_key_from_scan_code. The
+// extended flag tells the cursor block from the keypad, and the right Ctrl
+// and Alt from the left ones.
+struct ScanKey {
+    unsigned scan;
+    PcKey key;
+};
+using K = PcKey;
+constexpr ScanKey plain_scan_keys[] = {
+    {0x01, K::escape}, {0x0C, K::minus}, {0x0D, K::equals}, {0x0E, K::backspace},
+    {0x0F, K::tab}, {0x1A, K::left_bracket}, {0x1B, K::right_bracket}, {0x1C, K::enter},
+    {0x1D, K::left_ctrl}, {0x27, K::semicolon}, {0x28, K::apostrophe}, {0x29, K::grave},
+    {0x2A, K::left_shift}, {0x2B, K::backslash}, {0x33, K::comma}, {0x34, K::period},
+    {0x35, K::slash}, {0x36, K::right_shift}, {0x37, K::keypad_multiply}, {0x38, K::left_alt},
+    {0x39, K::space}, {0x3A, K::caps_lock}, {0x46, K::scroll_lock}, {0x47, K::keypad7},
+    {0x48, K::keypad8}, {0x49, K::keypad9}, {0x4A, K::keypad_minus}, {0x4B, K::keypad4},
+    {0x4C, K::keypad5}, {0x4D, K::keypad6}, {0x4E, K::keypad_plus}, {0x4F, K::keypad1},
+    {0x50, K::keypad2}, {0x51, K::keypad3}, {0x52, K::keypad0}, {0x53, K::keypad_period},
+    {0x56, K::intl_backslash}, {0x57, K::f11}, {0x58, K::f12},
+};
+constexpr ScanKey extended_scan_keys[] = {
+    {0x1C, K::keypad_enter}, {0x1D, K::right_ctrl}, {0x35, K::keypad_divide},
+    {0x37, K::print_screen}, {0x38, K::alt_gr}, {0x47, K::home}, {0x48, K::up},
+    {0x49, K::page_up}, {0x4B, K::left}, {0x4D, K::right}, {0x4F, K::end}, {0x50, K::down},
+    {0x51, K::page_down}, {0x52, K::insert}, {0x53, K::del}, {0x5B, K::left_meta},
+    {0x5C, K::right_meta}, {0x5D, K::menu},
+};
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+Size first_window_size(Size room, Size frame) {
+    for (double scale : {2.0, 1.5}) {
+        const Size inside{static_cast<int>(640 * scale), static_cast<int>(480 * scale)};
+        if (inside.width + frame.width <= room.width && inside.height + frame.height <= room.height)
+            return inside;
+    }
+    return {640, 480};
+}
+
+Rect letterbox(Size window) {
+    Rect r{0, 0, window.width, window.width * aspect_height / aspect_width};
+    if (r.height > window.height) r = {0, 0, window.height * aspect_width / aspect_height, window.height};
+    r.x = (window.width - r.width) / 2;
+    r.y = (window.height - r.height) / 2;
+    return r;
+}
+
+std::array<Rect, 4> letterbox_bars(Size window, Rect p) {
+    return {{{0, 0, window.width, p.y},
+             {0, p.y + p.height, window.width, window.height - p.y - p.height},
+             {0, p.y, p.x, p.height},
+             {p.x + p.width, p.y, window.width - p.x - p.width, p.height}}};
+}
+
+Modifiers desktop_modifiers(const HeldKeys& held) {
+    const bool alt_gr = held.right_alt || held.mode_switch;
+    return {.shift = held.shift,
+            .ctrl = !alt_gr && held.ctrl,
+            .alt = !alt_gr && held.left_alt,
+            .num_lock = held.num_lock};
+}
+
+std::optional<PcKey> layout_letter(int code, int code_of_a) {
+    if (code < code_of_a || code >= code_of_a + 26) return std::nullopt;
+    return plus(PcKey::a, code - code_of_a);
+}
+
+std::optional<PcKey> pc_key_from_scan_code(unsigned scan, bool extended) {
+    if (!extended) {
+        // The runs of the main block, left to right from their first code.
+        if (scan >= 0x02 && scan <= 0x0B) return plus(K::digit1, static_cast<int>(scan - 0x02));
+        if (scan >= 0x3B && scan <= 0x44) return plus(K::f1, static_cast<int>(scan - 0x3B));
+        for (auto [first, row] : {std::pair{0x10u, "qwertyuiop"}, {0x1Eu, "asdfghjkl"}, {0x2Cu, "zxcvbnm"}}) {
+            const std::string_view letters = row;
+            if (scan >= first && scan < first + letters.size())
+                return letter_key(letters.substr(scan - first, 1));
+        }
+    }
+    const std::span<const ScanKey> keys =
+        extended ? std::span<const ScanKey>(extended_scan_keys) : plain_scan_keys;
+    for (const ScanKey& k : keys)
+        if (k.scan == scan) return k.key;
+    return std::nullopt;
+}
+
+DesktopKeyDown DesktopKeys::key_down(std::optional<PcKey> key, const HeldKeys& held, bool repeat,
+                                     std::optional<PcKey> layout_letter) {
+    if (key == PcKey::enter && (held.left_alt || held.right_alt)) {
+        press_.drop_text();
+        return {.switch_full_screen = !repeat, .events = {}};
+    }
+    return {.switch_full_screen = false, .events = press_.key_down(key, desktop_modifiers(held), layout_letter)};
+}
+
+std::vector<KeyEvent> DesktopKeys::utf16_text(char16_t unit) {
+    char32_t c = unit;
+    if (c >= 0xD800 && c < 0xDC00) {  // the first half of a pair
+        high_surrogate_ = unit;
+        return {};
+    }
+    if (c >= 0xDC00 && c < 0xE000) {
+        if (!high_surrogate_) return {};
+        c = 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) + (c - 0xDC00);
+    }
+    high_surrogate_ = 0;
+    std::string utf8;
+    append_utf8(utf8, c);
+    return press_.text(utf8);
+}
+
+std::vector<std::int16_t> beep_tone() {
+    std::vector<std::int16_t> tone(tone_rate / 4);
+    // A square wave, as the speaker makes: 800 periods a second, two halves each.
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * 800 / tone_rate) % 2 ? 4000 : -4000;
+    return tone;
+}
+
+std::optional<std::string> FirstFrameReport::shown(std::chrono::system_clock::time_point now) {
+    if (!wanted_ || done_) return std::nullopt;
+    done_ = true;
+    using namespace std::chrono;
+    const auto since_epoch = duration_cast<nanoseconds>(now.time_since_epoch()).count();
+    std::string nanos = std::to_string(since_epoch % 1'000'000'000);
+    return "first frame at " + std::to_string(since_epoch / 1'000'000'000) + "." +
+           std::string(9 - nanos.size(), '0') + nanos + "\n";
+}
+
+}  // namespace souradnice
