@@ -12,6 +12,7 @@
 #include "platform/time_of_day.h"
 #include "testing/key_script.h"
 #include "png_writer.h"
+#include "tools/files/output_file.h"
 #include "core/escape.h"
 #include "core/glyphs.h"
 #include "services/program.h"
@@ -127,21 +128,11 @@ void complain(std::string_view message) {
     std::fprintf(stderr, "souradnice-replay: %s\n", escape_controls(message).c_str());
 }
 
-// Returns an error text, empty on success.
-std::string write_file(const std::string& path, const void* bytes, std::size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return path + ": " + std::strerror(errno);
-    const bool written = std::fwrite(bytes, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) return path + ": could not write";
-    return {};
-}
-
 std::string write_glyphs(const std::string& path) {
     std::string bytes;
     for (const Glyph& glyph : glyph_set)
         bytes.append(reinterpret_cast<const char*>(glyph.data()), glyph.size());
-    return write_file(path, bytes.data(), bytes.size());
+    return tools::write_whole_file(path, bytes);
 }
 
 }  // namespace
@@ -200,7 +191,8 @@ int main(int argc, char** argv) {
     };
     if (options.raw) {
         const auto pixels = services.screen.pixels();
-        report(write_file(*options.raw, pixels.data(), pixels.size()));
+        report(tools::write_whole_file(
+            *options.raw, {reinterpret_cast<const char*>(pixels.data()), pixels.size()}));
     }
     if (options.png) report(write_png(*options.png, services.screen));
 

@@ -3,22 +3,33 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "core/palette.h"
+#include "tools/files/output_file.h"
 
 namespace souradnice {
 
-std::string write_png(const std::string& path, const Screen& screen) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                         std::fclose);
-    if (!file) return path + ": " + std::strerror(errno);
+namespace {
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+void write_to(png_structp png, png_bytep data, png_size_t length) {
+    if (!static_cast<tools::OutputFile*>(png_get_io_ptr(png))->write(data, length))
+        png_error(png, "write failed");
+}
+
+void no_flush(png_structp) {}
+
+// libpng's own words stay out of the one line the tool writes.
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_warning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+std::string write_png(const std::string& path, const Screen& screen) {
+    tools::OutputFile file(path);
+    if (file.failed()) return file.error();
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -28,9 +39,9 @@ std::string write_png(const std::string& path, const Screen& screen) {
     // created between here and the end.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return path + ": could not write the PNG";
+        return file.failed() ? file.error() : path + ": could not write the PNG";
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &file, write_to, no_flush);
     png_set_IHDR(png, info, Screen::width, Screen::height, 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::array<png_color, 16> palette{};
@@ -45,9 +56,7 @@ std::string write_png(const std::string& path, const Screen& screen) {
         png_write_row(png, pixels + static_cast<std::size_t>(y) * Screen::width);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-
-    if (std::fflush(file.get()) != 0) return path + ": " + std::strerror(errno);
-    return {};
+    return file.commit();
 }
 
 }  // namespace souradnice

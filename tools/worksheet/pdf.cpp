@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tools/files/output_file.h"
 #include "tools/worksheet/layout.h"
 
 namespace souradnice::worksheet {
@@ -122,12 +123,20 @@ void answer_page_content(cairo_t* cr, const std::string& code,
     }
 }
 
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+    return static_cast<tools::OutputFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                          : CAIRO_STATUS_WRITE_ERROR;
+}
+
 }  // namespace
 
 std::string write_pdf(const std::string& path, const std::string& code,
                       const std::vector<ReadingPass>& passes) {
-    SurfacePtr surface(
-        cairo_pdf_surface_create(path.c_str(), PassPage::page_width, PassPage::page_height));
+    // Nothing is drawn for a file that cannot be written.
+    tools::OutputFile out(path);
+    if (out.failed()) return out.error();
+    SurfacePtr surface(cairo_pdf_surface_create_for_stream(write_to, &out, PassPage::page_width,
+                                                           PassPage::page_height));
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                    ("Souřadnice: pracovní list, kód třídy " + code).c_str());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "souradnice-worksheet");
@@ -150,8 +159,10 @@ std::string write_pdf(const std::string& path, const std::string& code,
     // The font caches go back too, so that a leak checker sees none of ours.
     cairo_debug_reset_static_data();
     FcFini();
+    // A failed write says why in the system's words; cairo only knows that it failed.
+    if (out.failed()) return out.error();
     if (status != CAIRO_STATUS_SUCCESS) return path + ": " + cairo_status_to_string(status);
-    return {};
+    return out.commit();
 }
 
 }  // namespace souradnice::worksheet
