@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "drill/drill.h"
 #include "testing/key_script.h"
 #include "support/harness.h"
+#include "support/program_run.h"
 
 namespace souradnice {
 namespace {
@@ -230,6 +232,48 @@ TEST(Replay, ShowsControlCharactersOfTheUsersTextEscaped) {
         EXPECT_EQ(r.status, 2) << c.shown;
         EXPECT_EQ(r.err, std::string("souradnice-replay: ") + c.shown);
     }
+}
+
+TEST(Replay, AKeysFileHoldsAtMostOneMebibyte) {
+    const fs::path dir = fs::temp_directory_path() / ("replay_limit_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // Exactly at the limit: line breaks, which lay keys out, and key 3.
+    constexpr std::size_t limit = 1024 * 1024;
+    std::ofstream(dir / "at-limit.txt", std::ios::binary) << std::string(limit - 1, '\n') << "3";
+    std::ofstream(dir / "past-limit.txt", std::ios::binary) << std::string(limit, '\n') << "3";
+    std::ofstream{dir / "huge.txt"};
+    fs::resize_file(dir / "huge.txt", 150u << 20);  // sparse: no disk needed
+    // Under a bound on memory, as on a school's shared machine; without one
+    // /dev/zero would read until the machine runs out. (Address checks
+    // reserve more address space than any such bound leaves.)
+    const auto bounded = [] {
+#if !defined(__SANITIZE_ADDRESS__)
+        const rlimit memory{512u << 20, 512u << 20};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        ::alarm(60);
+    };
+    const struct {
+        std::string file;
+        int status;
+    } cases[] = {
+        {(dir / "at-limit.txt").string(), 0},
+        {(dir / "past-limit.txt").string(), 2},
+        {(dir / "huge.txt").string(), 2},
+        {"/dev/zero", 2},
+    };
+    for (const auto& c : cases) {
+        const testing::ProgramRun r =
+            testing::run_program_file(SOURADNICE_REPLAY, {"--keys-file", c.file}, bounded);
+        EXPECT_EQ(r.status, c.status) << c.file << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(r.err.ends_with("ended: exit 0\n")) << r.err;
+        } else {
+            EXPECT_EQ(r.err, "souradnice-replay: " + c.file + ": a keys file may hold at most " +
+                                 std::to_string(limit) + " bytes\n");
+        }
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Replay, KeysMayStartWithADashAfterTheOptions) {

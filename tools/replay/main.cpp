@@ -1,8 +1,12 @@
 // souradnice-replay: runs the drill on the script host with keys typed ahead,
 // then dumps the screen it stopped on. For pictures and whole-program tests.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,7 +35,8 @@ constexpr const char* usage =
     "  KEYS              text, each character the key that types it; braces name\n"
     "                    other keys: {Enter} {Esc} {Up} {F1} {Ctrl+C} {Alt+X} ...;\n"
     "                    {{ and }} are the braces themselves\n"
-    "  --keys-file FILE  the keys from a file (UTF-8; line breaks are not keys)\n"
+    "  --keys-file FILE  the keys from a file (UTF-8, at most 1 MiB; line breaks\n"
+    "                    are not keys)\n"
     "  --time T          the time of day the clock shows (default 12:00:00.00)\n"
     "  --png FILE        the screen as a 640x350 PNG\n"
     "  --raw FILE        the screen as 224000 bytes, one colour index per pixel\n"
@@ -107,18 +112,33 @@ Options parse_options(int argc, char** argv) {
     return options;
 }
 
-// Any input that cannot be read (missing, a folder, a read error) is a usage
-// error: one line and status 2, never an exception nobody catches.
+// A keys file is read whole before the drill starts; this bounds what that
+// costs. A million keys take the drill about a second.
+constexpr std::size_t max_keys_file = 1024 * 1024;
+
+// Any input that cannot be read (missing, a folder, a read error, too big,
+// endless like /dev/zero) is a usage error: one line and status 2, never an
+// exception nobody catches.
 std::string read_keys_file(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw UsageError{path + ": " + std::strerror(errno)};
+    const UsageError too_big{path + ": a keys file may hold at most " +
+                             std::to_string(max_keys_file) + " bytes"};
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > max_keys_file) {
+        std::fclose(file);
+        throw too_big;
+    }
     std::string text;
     char buffer[4096];
     std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+    while (text.size() <= max_keys_file && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
     const int read_error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (read_error != 0) throw UsageError{path + ": " + std::strerror(read_error)};
+    if (text.size() > max_keys_file) throw too_big;
     // Line breaks only lay the keys out; {Enter} is the Enter key.
     std::erase_if(text, [](char c) { return c == '\n' || c == '\r'; });
     return text;
@@ -135,9 +155,7 @@ std::string write_glyphs(const std::string& path) {
     return tools::write_whole_file(path, bytes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int replay(int argc, char** argv) {
     Options options;
     std::vector<KeyEvent> keys;
     try {
@@ -198,4 +216,16 @@ int main(int argc, char** argv) {
 
     std::fprintf(stderr, "beeps: %d\nended: %s\n", host.beeps(), ended.c_str());
     return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Whatever runs out of memory ends with one line, not an abort.
+    try {
+        return replay(argc, argv);
+    } catch (const std::bad_alloc&) {
+        complain("out of memory");
+        return 1;
+    }
 }
