@@ -10,6 +10,36 @@
 
 namespace souradnice {
 
+namespace {
+
+// A whole coordinate from a random unit; the products are exact in double.
+float random_x(float unit) { return static_cast<float>(floor_int(static_cast<double>(unit) * 23) + (-11)); }
+float random_y(float unit) { return static_cast<float>(floor_int(static_cast<double>(unit) * 17) + (-8)); }
+
+// Two points on one spot would show one letter where the pupil is asked for
+// two: a point that falls where an earlier one of the pass stands is drawn
+// again until it does not, from the values the source gives after the
+// pass's twenty. The source is left where the twenty put it, so a pass
+// without a collision, and every pass after one, keeps its points.
+void move_apart(Services& s, DrillState& state) {
+    const std::int16_t count = round_int(state.point_count);
+    RandomLookahead more(s);
+    for (std::int16_t i = 2; i <= count; ++i) {
+        auto taken = [&] {
+            for (std::int16_t j = 1; j < i; ++j)
+                if ((*state.points_x)[j] == (*state.points_x)[i] && (*state.points_y)[j] == (*state.points_y)[i])
+                    return true;
+            return false;
+        };
+        while (taken()) {
+            (*state.points_x)[i] = random_x(more.next());
+            (*state.points_y)[i] = random_y(more.next());
+        }
+    }
+}
+
+}  // namespace
+
 void ReadingVariant::run(Services& s, DrillState& state) {
     for (;;) {
         CoordinatePlane::open_screen(s, state, reading_layout, Seeding::from_clock);
@@ -26,13 +56,15 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         // whole number, and round_int turns it into the index.
         for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
             const std::int16_t i = round_int(state.point_index);
-            // Two draws per point, x first; the products are exact in double.
-            state.point_x = static_cast<float>(
-                floor_int(static_cast<double>(random_unit(s)) * 23) + (-11));
-            (*state.points_x)[i] = state.point_x;
-            state.point_y = static_cast<float>(
-                floor_int(static_cast<double>(random_unit(s)) * 17) + (-8));
-            (*state.points_y)[i] = state.point_y;
+            // Two draws per point, x first.
+            (*state.points_x)[i] = random_x(random_unit(s));
+            (*state.points_y)[i] = random_y(random_unit(s));
+        }
+        move_apart(s, state);
+        for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
+            const std::int16_t i = round_int(state.point_index);
+            state.point_x = (*state.points_x)[i];
+            state.point_y = (*state.points_y)[i];
             PointMarker::draw(s, state, reading_layout, substring(state.letters, i, 1), 0);
         }
 

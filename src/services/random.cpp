@@ -15,6 +15,12 @@ constexpr std::uint64_t multiplier = 0xFD43FD;
 constexpr std::uint64_t increment = 0xC39EC3;
 constexpr float state_scale = 16777216.0f;  // 2^24
 
+float step(std::uint32_t& state) {
+    state = static_cast<std::uint32_t>((state * multiplier + increment) & state_mask);
+    // A 24-bit integer over 2^24 is exact in single precision.
+    return static_cast<float>(state) / state_scale;
+}
+
 }  // namespace
 
 float timer_seconds(Services& s) {
@@ -38,12 +44,9 @@ void seed_random(Services& s, double value) {
     s.random_state = (w << 8) | (s.random_state & 0xFF);
 }
 
-float random_unit(Services& s) {
-    s.random_state =
-        static_cast<std::uint32_t>((s.random_state * multiplier + increment) & state_mask);
-    // A 24-bit integer over 2^24 is exact in single precision.
-    return static_cast<float>(s.random_state) / state_scale;
-}
+float random_unit(Services& s) { return step(s.random_state); }
+
+float RandomLookahead::next() { return step(state_); }
 
 float floor_int(float value) { return std::floor(value); }
 

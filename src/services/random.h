@@ -11,6 +11,17 @@ float timer_seconds(Services& s);
 void seed_random(Services& s, double value);
 float random_unit(Services& s);
 
+// The values the random source would give next, drawn from a copy of its
+// state: the source itself stays where it is.
+class RandomLookahead {
+public:
+    explicit RandomLookahead(const Services& s) : state_(s.random_state) {}
+    float next();
+
+private:
+    std::uint32_t state_;
+};
+
 float floor_int(float value);
 double floor_int(double value);
 

@@ -30,8 +30,8 @@ const Point pass[10] = {
     {4, 5},
     {0, 2},    // D on the y axis, in the column of the number 2
     {-1, -5},
-    {-4, -7},  // F, and G on the very same place
-    {-4, -7},
+    {-4, -7},  // F; G falls on the very same place and is drawn again
+    {2, 5},
     {2, -6},
     {-11, 0},  // I on the x axis at its left end
     {11, -3},  // J at the right end
@@ -46,23 +46,26 @@ TEST(ReadingPass, TheTableIsWhatTheGeneratorGives) {
         state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
         return static_cast<int>((std::uint64_t{state} * static_cast<std::uint64_t>(n)) >> 24);
     };
-    for (const Point& p : pass) {
-        const int x = next(23) - 11;
-        const int y = next(17) - 8;
-        EXPECT_EQ((Point{x, y}), p);
+    Point drawn[10];
+    for (Point& p : drawn) {
+        p.x = next(23) - 11;
+        p.y = next(17) - 8;
     }
+    EXPECT_EQ(drawn[6], drawn[5]);
+    drawn[6] = {next(23) - 11, next(17) - 8};  // the two values after the twenty
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(drawn[i], pass[i]) << char('A' + i);
 }
 
-TEST(ReadingPass, LettersStandLeftOfTheirCrossesAndALaterOneReplacesAnEarlier) {
+TEST(ReadingPass, TenLettersStandLeftOfTheirCrosses) {
     const DrillRun run("2", clock_time);
     ASSERT_FALSE(run.ended);
-    // Row 13 - y, column 40 + 3x; a later letter in the same cell wins.
+    // Row 13 - y, column 40 + 3x.
     std::map<std::pair<int, int>, char> letters;
     for (int i = 0; i < 10; ++i) letters[{13 - pass[i].y, 40 + 3 * pass[i].x}] = char('A' + i);
-    ASSERT_EQ(letters.size(), 9u);
+    ASSERT_EQ(letters.size(), 10u);
 
-    // Every capital on the plane, and nothing else: F is gone under G, K to
-    // Z never appear. No later line crosses a letter in this pass.
+    // Every capital on the plane, and nothing else: all ten, K to Z never
+    // appear. No later line crosses a letter in this pass.
     std::map<std::pair<int, int>, char> shown;
     for (int row = 4; row <= 21; ++row)
         for (int column = 1; column <= 80; ++column) {
@@ -118,7 +121,7 @@ TEST(ReadingPass, AKeyTypedDuringTheDrawingShowsTheResultsAtOnce) {
     EXPECT_EQ(run.h.host.waits(), 1);
     EXPECT_EQ(run.text(1, 1, 8), cp852("VÝSLEDKY"));
     const char* lines[10] = {"A[-10;-3]", "B[ 0; 0]", "C[ 4; 5]",  "D[ 0; 2]",  "E[-1;-5]",
-                             "F[-4;-7]",  "G[-4;-7]", "H[ 2;-6]", "I[-11; 0]", "J[ 11;-3]"};
+                             "F[-4;-7]",  "G[ 2; 5]", "H[ 2;-6]", "I[-11; 0]", "J[ 11;-3]"};
     for (int i = 0; i < 10; ++i) {
         const std::string line = lines[i];
         EXPECT_EQ(run.text(i + 2, 1, line.size() + 1), line + " ") << "row " << i + 2;

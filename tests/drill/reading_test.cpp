@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -35,7 +36,10 @@ struct Generator {
         state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
         return static_cast<int>((std::uint64_t{state} * static_cast<std::uint64_t>(n)) >> 24);
     }
-    std::vector<Point> pass(float clock) {
+    // The ten points as drawn; with apart, a point on the place of an
+    // earlier one is drawn again from the values that follow the twenty,
+    // and the state goes on from the twentieth all the same.
+    std::vector<Point> pass(float clock, bool apart = true) {
         seed(clock);
         std::vector<Point> points;
         for (int i = 0; i < 10; ++i) {
@@ -43,6 +47,13 @@ struct Generator {
             const int y = next(17) - 8;
             points.push_back({x, y});
         }
+        if (!apart) return points;
+        Generator more = *this;
+        for (auto p = points.begin() + 1; p != points.end(); ++p)
+            while (std::find(points.begin(), p, *p) != p) {
+                p->x = more.next(23) - 11;
+                p->y = more.next(17) - 8;
+            }
         return points;
     }
 };
@@ -54,6 +65,22 @@ std::string result_line(int i, Point p) {
 }
 
 const TimeOfDay noon_and_a_half{12, 0, 0, 50};  // 43200.5 seconds
+
+// The i-th letter stands left of its cross in the point's own row, in
+// colour 13; later guide lines may cross it but only add pixels.
+::testing::AssertionResult letter_shown(const Screen& screen, int i, Point p) {
+    const int row = 13 - p.y;
+    const int column = 40 + 3 * p.x;
+    const Glyph shown_bits = testing::cell_bits(screen, row, column);
+    const Glyph& letter = glyph_set[static_cast<std::size_t>('A' + i)];
+    for (std::size_t k = 0; k < letter.size(); ++k)
+        if ((shown_bits[k] & letter[k]) != letter[k])
+            return ::testing::AssertionFailure() << char('A' + i) << " is not whole at row " << row
+                                                 << ", column " << column;
+    if (!glyph_colours(screen, row, column, 1).contains(13))
+        return ::testing::AssertionFailure() << char('A' + i) << " is not in colour 13";
+    return ::testing::AssertionSuccess();
+}
 
 TEST(Reading, TheModelAgreesWithTheKnownFirstDraw) {
     // Seeding 43200.5 from the start state gives state 58F500; the next value
@@ -75,19 +102,7 @@ TEST(Reading, TenLetteredPointsFromTheClock) {
         const bool on_axis = p.x == 0 || p.y == 0;
         EXPECT_EQ(run.screen().pixel(px + 2, py + 2), 13) << i;
         EXPECT_EQ(run.screen().pixel(px, py), on_axis ? 13 : 7) << i;
-        // The letter stands left of its cross in the point's own row. A later
-        // point at the same place replaces it; later guide lines may cross it
-        // but only add pixels.
-        bool replaced = false;
-        for (int j = i + 1; j < 10; ++j) replaced |= points[static_cast<std::size_t>(j)] == p;
-        if (replaced) continue;
-        const int row = 13 - p.y;
-        const int column = 40 + 3 * p.x;
-        const Glyph shown_bits = testing::cell_bits(run.screen(), row, column);
-        const Glyph& letter = glyph_set[static_cast<std::size_t>('A' + i)];
-        for (std::size_t k = 0; k < letter.size(); ++k)
-            EXPECT_EQ(shown_bits[k] & letter[k], letter[k]) << "point " << i << " glyph row " << k;
-        EXPECT_TRUE(glyph_colours(run.screen(), row, column, 1).contains(13)) << i;
+        EXPECT_TRUE(letter_shown(run.screen(), i, p)) << i;
     }
     const std::string request =
         cp852("ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC ZMÁČKNI COKOLIV !");
@@ -127,6 +142,55 @@ TEST(Reading, ASecondPassFromTheSameClockDrawsOtherPoints) {
     }
     // Only ten: no K, and row 12 holds no result line.
     EXPECT_NE(testing::cell_char(run.screen(), 12, 1), 'K');
+}
+
+// Passes of class codes with and without two points drawn on one place:
+// each shows ten letters at ten different places and lists them, and a pass
+// whose twenty draws give ten places keeps them, also after a pass that had
+// to draw again.
+TEST(Reading, TheTenPointsOfAPassStandAtTenPlaces) {
+    const struct {
+        TimeOfDay code;
+        int pass;
+        bool collision;  // the twenty draws give two points one place
+    } cases[] = {
+        {{8, 15, 30, 25}, 1, false}, {{8, 15, 30, 25}, 2, false},
+        {{8, 15, 30, 25}, 3, true},  // B and C at [-4;-4]
+        {{8, 53, 13, 0}, 1, true},   {{8, 53, 13, 0}, 2, false},
+        {{7, 2, 44, 0}, 1, true},    {{7, 2, 44, 0}, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.code.hours) << ":" << int(c.code.minutes) << ":"
+                                        << int(c.code.seconds) << "." << int(c.code.hundredths)
+                                        << " pass " << c.pass);
+        const float clock = static_cast<float>(
+            ((c.code.hours * 60 + c.code.minutes) * 60 + c.code.seconds) + c.code.hundredths / 100.0);
+        Generator g, plain;
+        std::vector<Point> points, drawn;
+        for (int k = 1; k <= c.pass; ++k) {
+            points = g.pass(clock);
+            drawn = plain.pass(clock, false);
+        }
+        std::vector<Point> sorted = drawn;
+        std::sort(sorted.begin(), sorted.end(), [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end(), c.collision);
+        if (!c.collision) {
+            EXPECT_EQ(points, drawn);
+        }
+
+        std::string keys = "2";
+        for (int k = 2; k <= c.pass; ++k) keys += "xa";
+        const DrillRun plane(keys, c.code);
+        const DrillRun results(keys + "x", c.code);
+        std::vector<Point> listed;
+        for (int i = 0; i < 10; ++i) {
+            const Point p = points[static_cast<std::size_t>(i)];
+            EXPECT_EQ(std::count(points.begin(), points.end(), p), 1) << char('A' + i);
+            EXPECT_TRUE(letter_shown(plane.screen(), i, p));
+            const std::string line = result_line(i, p);
+            EXPECT_EQ(results.text(i + 2, 1, line.size()), line) << "row " << i + 2;
+        }
+    }
 }
 
 TEST(Reading, TheRepeatQuestionIgnoresOtherKeys) {
