@@ -1,7 +1,7 @@
 // The page's canvas against the replay tool: both as colour indices, one a
 // pixel, compared pixel by pixel.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -45,4 +45,20 @@ export function assertSameScreen(actual, expected, what) {
   assert.equal(differing, 0, `${what}: ${differing} pixels differ, the first at ` +
       `(${first % 640}, ${Math.floor(first / 640)}): canvas ${actual[first]}, ` +
       `replay ${expected[first]}`);
+}
+
+// The whole outcome of the replay tool for the keys of script: its screen,
+// what the program wrote, how many beeps, and how it ended ("exit N" or
+// "waiting for a key").
+export function replayRun(replay, scratch, time, script) {
+  const raw = join(scratch, 'screen.raw');
+  const run = spawnSync(replay, ['--time', time, '--raw', raw, '--', script]);
+  const report = run.stderr.toString();
+  assert.match(report, /^ended: /m, `replay of ${JSON.stringify(script)}: ${report}`);
+  return {
+    screen: readFileSync(raw),
+    stdout: run.stdout.toString('latin1'),
+    beeps: Number(/^beeps: (\d+)$/m.exec(report)[1]),
+    ended: /^ended: (.*)$/m.exec(report)[1],
+  };
 }

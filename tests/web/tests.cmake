@@ -1,8 +1,9 @@
-# The browser build in headless Chromium, against the replay tool's screens.
-# web_build makes the Emscripten build (scripts/web --build-only) in
-# SOURADNICE_WEB_BUILD_DIR, by default inside this build so that two builds
-# never share one; web_browser needs playwright-core in tests/web (npm ci
-# --prefix tests/web, which scripts/test runs).
+# The browser build in Chromium, Firefox and WebKit, against the replay
+# tool's screens. web_build makes the Emscripten build (scripts/web
+# --build-only) in SOURADNICE_WEB_BUILD_DIR, by default inside this build so
+# that two builds never share one; the drivers (playwright-core,
+# puppeteer-core, selenium-webdriver) come from tests/web (npm ci --prefix
+# tests/web, which scripts/test runs).
 if(TARGET souradnice-replay)
     set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
         "Where the browser tests build the WebAssembly page")
@@ -32,6 +33,16 @@ if(TARGET souradnice-replay)
     set_tests_properties(web_page PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
+    # The same checks in each engine, one test each so that they run side by side.
+    foreach(engine chromium firefox webkit)
+        add_test(NAME web_engine_${engine}
+            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/engine_test.mjs
+                --engine ${engine} --web ${SOURADNICE_WEB_BUILD_DIR}/web
+                --replay $<TARGET_FILE:souradnice-replay>)
+        set_tests_properties(web_engine_${engine} PROPERTIES
+            FIXTURES_REQUIRED web_site
+            TIMEOUT 600)
+    endforeach()
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
         add_test(NAME web_print

@@ -1,0 +1,251 @@
+// The page in one browser engine (Chromium, Firefox or WebKit), each check
+// against the replay tool, never against another engine: key scripts (every
+// pixel, the beeps, what the program wrote, how it ended), the one-file page
+// from file://, the offline reload through the service worker, class codes,
+// the help and the teacher's block, the printable view, and the on-screen
+// keys where the engine can emulate a touch screen.
+//
+//   node engine_test.mjs --engine NAME --web DIR --replay FILE
+//
+// --web is the build's web/ folder (site/ and souradnice.html).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+import { serve } from './static_server.mjs';
+import { assertSameScreen, canvasIndices, replayRun } from './screens.mjs';
+import { chordsOf, key, launch } from './engines.mjs';
+
+const { values: args } = parseArgs({
+  options: { engine: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' } },
+});
+assert.ok(args.engine && args.web && args.replay,
+    'usage: engine_test.mjs --engine NAME --web DIR --replay FILE');
+
+let server;
+let engine;
+const scratch = mkdtempSync(join(tmpdir(), `souradnice-${args.engine}-`));
+const replay = (time, script) => replayRun(args.replay, scratch, time, script);
+const desk = { width: 1280, height: 720 };
+const tablet = { width: 1024, height: 768, touch: true };
+
+before(async () => {
+  server = await serve(join(args.web, 'site'));
+  engine = await launch(args.engine);
+});
+
+after(async () => {
+  await engine?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+async function opened(url, options = desk) {
+  const page = await engine.newPage(options);
+  await page.open(url);
+  return page;
+}
+
+// The page's run as the replay tool reports one.
+const outcome = page => page.evaluate(() => {
+  const s = window.souradnice;
+  return { stdout: s.stdout, beeps: s.beeps, ended: s.running ? 'waiting for a key' : 'exit ' + s.status };
+});
+
+// The page's screen and run against the replay's. Once the program has
+// ended, the page has put its display back as it was before the start
+// (black), where the replay shows the program's last screen.
+async function assertAsReplay(page, time, script, what) {
+  const { screen, ...expected } = replay(time, script);
+  const ended = expected.ended !== 'waiting for a key';
+  assertSameScreen(await canvasIndices(page), ended ? Buffer.alloc(screen.length) : screen, what);
+  assert.deepEqual(await outcome(page), expected, what);
+}
+
+// Each session is typed step by step on top of the previous steps; after
+// each, the page must be where the replay of all its keys so far is.
+const sessions = [
+  ['plotting with refused entries, then a reading pass', '12:34:56.78', [
+    ['the menu', ''],
+    // 12 is out of range and asked again; "a" is refused with Redo from
+    // start; Up beeps; then a point.
+    ['a plotted point', '1' + '12{Enter}' + 'a{Enter}' + '{Up}3{Enter}-5{Enter}'],
+    // An entry edited in place; Alt+A beeps.
+    ['an entry being typed', 'a' + '2.5{Home}7{Left}{Del}{Alt+A}'],
+    ['a reading pass', '{Esc}{Enter}{Enter}' + 'na' + '2'],
+    ['its results', ' '],
+  ]],
+  ['a reading pass at another code', '08:15:30.25', [['the points', '2'], ['the menu again', ' n']]],
+  ['key 3 ends the program', '12:00:00.00', [['the end', '3']]],
+  ['Ctrl+C ends it in an entry', '12:00:00.00', [['an entry', '14'], ['the end', '{Ctrl+C}']]],
+  ['Ctrl+Break ends it at a question', '12:00:00.00',
+    [['a question', '1{Enter}'], ['the end', '{Ctrl+Break}']]],
+];
+
+for (const [name, time, steps] of sessions) {
+  test(`keys: ${name}, as the replay`, async () => {
+    const page = await opened(server.url + '?clock=' + time);
+    let script = '';
+    for (const [what, keys] of steps) {
+      await page.type(chordsOf(keys));
+      script += keys;
+      await assertAsReplay(page, time, script, what);
+    }
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
+}
+
+test('an ended run starts again from the button, with the keys on the drill', async () => {
+  const page = await opened(server.url);
+  await page.type(['3']);
+  assert.equal(await page.evaluate(() => document.getElementById('ended').classList.contains('shown')), true);
+  await page.click('#restart');
+  await page.waitFor(() => window.souradnice.running && window.souradnice.waiting);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.type(['1']);
+  await assertAsReplay(page, '12:00:00.00', '1', 'the plane after the restart');
+  await page.close();
+});
+
+test('the one-file page runs from file:// and fetches nothing', async () => {
+  const time = '10:45:30.00';
+  const page = await opened(pathToFileURL(resolve(args.web, 'souradnice.html')).href + '?clock=' + time);
+  await assertAsReplay(page, time, '', 'the menu');
+  const script = '13{Enter}-5{Enter}';
+  await page.type(chordsOf(script));
+  await assertAsReplay(page, time, script, 'a plotted point');
+  assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource').map(e => e.name)), []);
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test('once loaded, the page reloads and runs with its server gone', async () => {
+  const time = '12:34:56.78';
+  const root = join(scratch, 'offline');
+  cpSync(join(args.web, 'site'), root, { recursive: true });
+  const own = await serve(root);
+  const page = await opened(own.url + '?clock=' + time);
+  await page.waitFor(() => navigator.serviceWorker.controller !== null);
+  await own.close();
+  await page.reload();
+  await assertAsReplay(page, time, '', 'the menu, offline');
+  await page.type(['1']);
+  await assertAsReplay(page, time, '1', 'the plane, offline');
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+test('a bad class code in the link starts nothing and says why', async () => {
+  for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x']) {
+    const page = await opened(server.url + '?clock=' + encodeURIComponent(code));
+    const state = await page.evaluate(() => ({
+      runs: window.souradnice.runs, frames: window.souradnice.frames,
+      report: document.getElementById('ended-report').textContent,
+    }));
+    assert.deepEqual({ runs: state.runs, frames: state.frames }, { runs: 0, frames: 0 }, code);
+    assert.match(state.report, /není kód třídy/, code);
+    await page.close();
+  }
+});
+
+test('help: holds the keys back while open, closes by Esc, and the drill goes on', async () => {
+  const page = await opened(server.url);
+  await page.click('#help-open');
+  assert.equal(await page.evaluate(() => document.getElementById('help').classList.contains('shown')), true);
+  await page.type(['1', '2']);
+  await assertAsReplay(page, '12:00:00.00', '', 'keys while the help is open');
+  await page.press([key.Escape]);
+  await page.waitFor(() => !document.getElementById('help').classList.contains('shown'));
+  await page.type(['1']);
+  await assertAsReplay(page, '12:00:00.00', '1', 'the next key after the help');
+  await page.close();
+});
+
+test("the teacher's block checks a code and keeps its keys from the drill", async () => {
+  const page = await opened(server.url);
+  await page.click('#help-open');
+  const field = '#class-code [name="code"]';
+  await page.fill(field, '2512:00');
+  await page.click('#class-code [name="copy"]');
+  assert.match(await page.evaluate(() => document.querySelector('#class-code .message').textContent),
+      /není kód třídy/);
+  await page.fill(field, '08:15:30.25');
+  await page.click('#class-code [name="copy"]');
+  assert.equal(await page.evaluate(() => document.querySelector('#class-code [name="link"]').value),
+      server.url + '?clock=08:15:30.25');
+  // The digits typed into the block never reached the drill.
+  await assertAsReplay(page, '12:00:00.00', '', 'the drill still at its menu');
+  await page.close();
+});
+
+test('the printable view shows each pass as the replay draws it, in printing inks', async () => {
+  const code = '08:15:30.25';
+  const page = await engine.newPage(desk);
+  await page.goto(`${server.url}print.html?clock=${code}&passes=2`);
+  await page.waitFor(() => window.souradniceWorksheet && window.souradniceWorksheet.ready);
+  const { inks, planes } = await page.evaluate(() => ({
+    inks: window.souradniceWorksheet.inks,
+    planes: [...document.querySelectorAll('.sheet canvas')].map(canvas => {
+      const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const rgb = [];
+      for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+      return { width: canvas.width, rgb };
+    }),
+  }));
+  assert.equal(planes.length, 2);
+  for (const [n, keys] of [[1, '2'], [2, '2xa']]) {
+    const { screen } = replay(code, keys);
+    const plane = planes[n - 1];
+    assert.equal(plane.width, 640);
+    const differing = plane.rgb.filter((rgb, i) => rgb !== inks[screen[i]]).length;
+    assert.equal(differing, 0, `pass ${n}: ${differing} pixels differ`);
+  }
+  await page.close();
+});
+
+test('the printable view refuses bad codes and counts, and offers nothing to print', async () => {
+  for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0']) {
+    const page = await engine.newPage(desk);
+    await page.goto(`${server.url}print.html?${query}`);
+    await page.waitFor(() => window.souradniceWorksheet && window.souradniceWorksheet.error);
+    assert.deepEqual(await page.evaluate(() => ({
+      sheets: document.querySelectorAll('.sheet').length,
+      status: /nevznikly/.test(document.getElementById('status').textContent),
+      print: document.getElementById('print').disabled,
+    })), { sheets: 0, status: true, print: true }, query);
+    await page.close();
+  }
+});
+
+test('touch: the keys come by themselves, and taps give the replay\'s screen', 
+    { skip: args.engine === 'webkit' && 'WebKit has no touch emulation here' }, async () => {
+  const time = '09:41:07.50';
+  const page = await opened(server.url + '?clock=' + time, tablet);
+  assert.equal(await page.evaluate(() => document.getElementById('keys').checkVisibility()), true);
+  const onScreen = {
+    '{Enter}': 'Enter', '{Esc}': 'Escape', '{Backspace}': 'Backspace',
+    '{Left}': 'ArrowLeft', '{Right}': 'ArrowRight', '-': 'Minus', '.': 'Period', a: 'KeyA', n: 'KeyN',
+  };
+  const steps = [
+    ['a point', '1' + '7{Esc}3{Enter}' + '-5.5{Backspace}{Backspace}{Enter}'],
+    ['an entry being edited', 'a' + '2.5{Left}{Left}{Right}{Backspace}.'],
+    ['a reading pass', '{Enter}4{Enter}na2'],
+    ['the menu again', '0n'],
+  ];
+  let script = '';
+  for (const [what, keys] of steps) {
+    const selectors = [...keys.matchAll(/\{[^}]+\}|./gsu)].map(([k]) =>
+      `#keys [data-code="${onScreen[k] ?? 'Digit' + k}"]`);
+    await page.taps(selectors);
+    script += keys;
+    await assertAsReplay(page, time, script, what);
+  }
+  // A tap never leaves the focus on something that brings up the system keyboard.
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
