@@ -2,12 +2,11 @@
 # The desktop program's command line: a class code fixes the reading passes
 # (the window shows what the replay shows with the same --time), bad codes are
 # refused on one line before any window opens, and --help speaks Czech under
-# a Czech language setting.
-# Usage: command_line.sh PROGRAM REPLAY LOCALEDIR
+# a Czech language setting (from the build tree's catalogue beside it).
+# Usage: command_line.sh PROGRAM REPLAY
 set -euo pipefail
 program=$1
 replay=$2
-localedir=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
@@ -33,7 +32,6 @@ set -e
 [[ $status -eq 2 && $(wc -l <"$work/err") -eq 1 ]] || fail "--clock without a value: $status"
 
 # --help: English by default, Czech when the language asks for it.
-export SOURADNICE_LOCALEDIR=$localedir
 LC_ALL=C.UTF-8 LANGUAGE= "$program" --help >"$work/en"
 grep -q '^Usage: souradnice' "$work/en" || fail "English --help: $(head -1 "$work/en")"
 grep -q -- '--clock HH:MM:SS.CC' "$work/en" || fail "English --help does not list --clock"
@@ -42,7 +40,6 @@ grep -q '^Použití: souradnice' "$work/cs" || fail "Czech --help: $(head -1 "$w
 grep -q 'kód třídy' "$work/cs" || fail "Czech --help does not explain the class code"
 LC_ALL=C.UTF-8 LANGUAGE=cs "$program" --clock 24:00:00.00 2>"$work/err" && fail "24:00 taken"
 grep -q 'chce kód třídy' "$work/err" || fail "Czech refusal: $(cat "$work/err")"
-unset SOURADNICE_LOCALEDIR
 
 # A class code in the window: the same passes as the replay with that --time.
 start_xvfb 1024x768x24

@@ -12,7 +12,6 @@ if(TARGET souradnice AND TARGET souradnice-replay)
     # Class codes and the languages of --help.
     add_test(NAME desktop_command_line
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/command_line.sh
-                     $<TARGET_FILE:souradnice> $<TARGET_FILE:souradnice-replay>
-                     ${souradnice_locale_dir})
+                     $<TARGET_FILE:souradnice> $<TARGET_FILE:souradnice-replay>)
     set_tests_properties(desktop_command_line PROPERTIES TIMEOUT 120)
 endif()

@@ -3,6 +3,8 @@
 # files by which a desktop finds it, those files are valid, and it depends on
 # the SDL2 library it was linked against. lintian finds no error and no
 # warning in it; its manual pages (English and Czech) format without warnings.
+# Installed by dpkg (into a root of its own), its programs speak Czech on a
+# Czech system with nothing else set.
 # Usage: check_deb.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -36,9 +38,12 @@ for file in ./usr/bin/souradnice \
     ./usr/share/man/man1/souradnice-worksheet.1.gz \
     ./usr/share/man/cs/man1/souradnice.1.gz \
     ./usr/share/man/cs/man1/souradnice-worksheet.1.gz \
-    ./usr/share/locale/cs/LC_MESSAGES/souradnice.mo \
     ./usr/share/doc/souradnice/copyright \
     ./usr/share/doc/souradnice/changelog.gz; do
+    grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
+done
+for po in "$source_dir"/po/*.po; do
+    file=./usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/souradnice.mo
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 [[ $(dpkg-deb -f "$deb" Depends) == *libsdl2-2.0-0* ]] || fail "the package does not depend on SDL2: $(dpkg-deb -f "$deb" Depends)"
@@ -51,7 +56,14 @@ done
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
 
-dpkg-deb -x "$deb" "$work/root"
+# Installed as dpkg installs it, into a root with a dpkg database of its own
+# (the libraries it depends on are the build machine's).
+mkdir -p "$work/root/var/lib/dpkg/info" "$work/root/var/lib/dpkg/updates"
+touch "$work/root/var/lib/dpkg/status"
+dpkg --root="$work/root" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 ||
+    fail "dpkg cannot install the package: $(cat "$work/dpkg.log")"
+[[ $(dpkg --root="$work/root" -s souradnice | grep '^Status:') == "Status: install ok installed" ]] ||
+    fail "dpkg did not install the package: $(cat "$work/dpkg.log")"
 doc=$work/root/usr/share/doc/souradnice
 # The changelog's version is the package's.
 gzip -dc "$doc/changelog.gz" >"$work/changelog"
@@ -68,13 +80,18 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz "$work"/root/usr/share/man/cs
     [[ $page != */cs/* ]] || grep -q 'VOLBY' "$work/man.txt" || fail "$page is not in Czech"
 done
 
-# The packaged program is the one built, and it runs; its --help in Czech
-# from the packaged catalogue.
+# The packaged program is the one built, and it runs; on a Czech system its
+# --help and the worksheet tool's are in Czech from the packaged catalogue.
 "$work/root/usr/bin/souradnice" --version >"$work/version" || fail "the packaged program does not run"
 grep -q '^souradnice ' "$work/version" || fail "unexpected --version: $(cat "$work/version")"
-SOURADNICE_LOCALEDIR=$work/root/usr/share/locale LC_ALL=C.UTF-8 LANGUAGE=cs \
-    "$work/root/usr/bin/souradnice" --help >"$work/help" || fail "the packaged --help failed"
-grep -q '^Použití: souradnice' "$work/help" || fail "the packaged catalogue is not used: $(head -1 "$work/help")"
+# shellcheck source=czech.sh
+source "$(dirname "$0")/czech.sh"
+czech_locale "$work"
+for program in souradnice souradnice-worksheet; do
+    in_czech "$work/root/usr/bin/$program" --help >"$work/help" || fail "the packaged $program --help failed"
+    grep -q "^Použití: $program " "$work/help" ||
+        fail "the packaged $program does not use its catalogue: $(head -1 "$work/help")"
+done
 "$work/root/usr/bin/souradnice-worksheet" --clock 08:00:00.00 -o "$work/sheet.pdf" ||
     fail "the packaged worksheet tool does not run"
 [[ $(head -c 5 "$work/sheet.pdf") == %PDF- ]] || fail "the packaged worksheet tool wrote no PDF"

@@ -6,10 +6,12 @@
 # replay tool's screen after each step; the beep's sound; CPU while it waits;
 # a class code giving the replay's reading pass and a bad one refused; key 3,
 # Ctrl+Break and the window's close request each end it with status 0.
-# Usage: session.sh SOURADNICE.EXE REPLAY
+# On a Czech Windows its --help is the Linux program's Czech --help.
+# Usage: session.sh SOURADNICE.EXE REPLAY LINUX_SOURADNICE
 set -euo pipefail
 program=$1
 replay=$2
+linux_program=$3
 tests=$(cd "$(dirname "$0")" && pwd)
 desktop=$(cd "$tests/../desktop" && pwd)
 
@@ -60,6 +62,14 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f >/dev/null 2>&1 ||
 # Enter closes.
 version=$(wine "$program" --version 2>&1) || fail "--version failed: $version"
 [[ $version == "souradnice "[0-9]* ]] || fail "--version says '$version'"
+# Czech from the catalogue built into the .exe, word for word as gettext
+# gives it on Linux from the same po/cs.po.
+czech_help=$(LANG=cs_CZ.UTF-8 wine "$program" --help 2>&1) || fail "Czech --help failed: $czech_help"
+linux_help=$(LC_ALL=C.UTF-8 LANGUAGE=cs "$linux_program" --help)
+[[ $linux_help == "Použití: souradnice "* ]] || fail "the Linux program's Czech --help: $linux_help"
+[[ $czech_help == "$linux_help" ]] || fail "Czech --help on Windows: $czech_help"
+english_help=$(LANG=en_GB.UTF-8 wine "$program" --help 2>&1)
+[[ $english_help == "Usage: souradnice "* ]] || fail "English --help on Windows: $english_help"
 wine start /wait /unix "$program" --help </dev/null >/dev/null 2>&1 &
 help_pid=$!
 message_box() {

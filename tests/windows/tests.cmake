@@ -4,7 +4,7 @@
 # windows_session runs it under Wine in Xvfb against the replay tool. Each
 # is skipped where no MinGW-w64 compiler is installed. Not in sanitizer
 # builds: the .exe is the same, only built again.
-if(TARGET souradnice-replay AND NOT SOURADNICE_SANITIZE)
+if(TARGET souradnice-replay AND TARGET souradnice AND NOT SOURADNICE_SANITIZE)
     set(SOURADNICE_WINDOWS_BUILD_DIR ${CMAKE_BINARY_DIR}/windows CACHE PATH
         "Where the Windows tests build the Windows program")
     add_test(NAME windows_build COMMAND ${CMAKE_CURRENT_LIST_DIR}/build.sh ${PROJECT_SOURCE_DIR}/scripts/windows)
@@ -22,7 +22,8 @@ if(TARGET souradnice-replay AND NOT SOURADNICE_SANITIZE)
         TIMEOUT 60)
     add_test(NAME windows_session
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/session.sh
-                     ${SOURADNICE_WINDOWS_BUILD_DIR}/souradnice.exe $<TARGET_FILE:souradnice-replay>)
+                     ${SOURADNICE_WINDOWS_BUILD_DIR}/souradnice.exe $<TARGET_FILE:souradnice-replay>
+                     $<TARGET_FILE:souradnice>)
     # A fresh Wine takes a while to set itself up.
     set_tests_properties(windows_session PROPERTIES
         FIXTURES_REQUIRED windows_exe

@@ -9,13 +9,20 @@
 #include <string_view>
 
 #include "core/escape.h"
+#include "platform/messages.h"
 #include "platform/time_of_day.h"
 #include "tools/worksheet/passes.h"
 #include "tools/worksheet/pdf.h"
 
 namespace {
 
-constexpr const char* usage =
+using souradnice::fill;
+using souradnice::Messages;
+
+constexpr int max_passes = 50;
+
+const char* usage(const Messages& messages) {
+    return messages.translate(
     "Usage: souradnice-worksheet --clock HH:MM:SS.CC [--passes N] -o FILE.pdf\n"
     "Writes A4 worksheets of the reading exercise for a class code: a page for\n"
     "each of its first N passes (the plane in printing colours and a table to\n"
@@ -23,9 +30,8 @@ constexpr const char* usage =
     "\n"
     "  --clock HH:MM:SS.CC  the class code (as given to souradnice --clock)\n"
     "  --passes N           how many passes, 1 to 50 (default 1)\n"
-    "  -o FILE.pdf          where to write the PDF\n";
-
-constexpr int max_passes = 50;
+    "  -o FILE.pdf          where to write the PDF\n");
+}
 
 struct UsageError {
     std::string message;
@@ -37,49 +43,51 @@ struct Options {
     std::optional<std::string> output;
 };
 
-int parse_count(std::string_view text) {
+int parse_count(const Messages& messages, std::string_view text) {
     int n = 0;
     if (text.empty() || text.size() > 2) n = -1;
     for (const char c : text) n = c >= '0' && c <= '9' && n >= 0 ? n * 10 + (c - '0') : -1;
     if (n < 1 || n > max_passes)
-        throw UsageError{"--passes wants a number from 1 to " + std::to_string(max_passes) +
-                         ", not '" + std::string(text) + "'"};
+        throw UsageError{fill(messages.translate("--passes wants a number from 1 to %s, not '%s'"),
+                              {std::to_string(max_passes), text})};
     return n;
 }
 
-Options parse_options(int argc, char** argv) {
+Options parse_options(const Messages& messages, int argc, char** argv) {
     Options options;
     bool passes_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
+            if (i + 1 >= argc) throw UsageError{fill(messages.translate("%s needs a value"), {arg})};
             return argv[++i];
         };
         // Every option counts once: a second one is refused, not silently kept.
         auto once = [&](bool given) {
-            if (given) throw UsageError{std::string(arg) + " given twice"};
+            if (given) throw UsageError{fill(messages.translate("%s given twice"), {arg})};
         };
         if (arg == "--clock") {
             once(options.code.has_value());
             const std::string text = value();
             options.code = souradnice::parse_class_code(text);
             if (!options.code)
-                throw UsageError{"--clock wants a class code HH:MM:SS.CC, e.g. 08:15:30.25, not '" +
-                                 text + "'"};
+                throw UsageError{fill(messages.translate("--clock wants a class code HH:MM:SS.CC, "
+                                                         "e.g. 08:15:30.25, not '%s'"),
+                                      {text})};
         } else if (arg == "--passes") {
             once(passes_given);
             passes_given = true;
-            options.passes = parse_count(value());
+            options.passes = parse_count(messages, value());
         } else if (arg == "-o" || arg == "--output") {
-            if (options.output) throw UsageError{"-o/--output given twice"};
+            if (options.output) throw UsageError{fill(messages.translate("%s given twice"), {"-o/--output"})};
             options.output = value();
         } else {
-            throw UsageError{"unknown option " + std::string(arg)};
+            throw UsageError{fill(messages.translate("unknown option %s"), {arg})};
         }
     }
-    if (!options.code) throw UsageError{"--clock is needed: the class code of the worksheets"};
-    if (!options.output) throw UsageError{"-o is needed: the PDF file to write"};
+    if (!options.code)
+        throw UsageError{messages.translate("--clock is needed: the class code of the worksheets")};
+    if (!options.output) throw UsageError{messages.translate("-o is needed: the PDF file to write")};
     return options;
 }
 
@@ -91,14 +99,15 @@ void complain(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto messages = Messages::start(argv[0], souradnice::built_in_catalogues());
     Options options;
     try {
         for (int i = 1; i < argc; ++i)
             if (std::string_view(argv[i]) == "--help") {
-                std::fputs(usage, stdout);
+                std::fputs(usage(messages), stdout);
                 return 0;
             }
-        options = parse_options(argc, argv);
+        options = parse_options(messages, argc, argv);
     } catch (const UsageError& error) {
         complain(error.message);
         return 2;
