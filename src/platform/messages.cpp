@@ -97,8 +97,8 @@ std::vector<std::filesystem::path> catalogue_folders(const std::filesystem::path
     const std::filesystem::path dir = program.parent_path();
     return {
         (dir / SOURADNICE_LOCALEDIR_FROM_BINDIR).lexically_normal(),
-        dir / "locale",
         (dir / ".." / "locale").lexically_normal(),
+        dir / "locale",
         std::filesystem::path(SOURADNICE_LOCALEDIR),
     };
 }

@@ -43,8 +43,9 @@ std::span<const BuiltInCatalogue> built_in_catalogues();
 
 // Where gettext reads the catalogues: the folders a program at `program`
 // looks in, in order. Beside it as installed (the bin folder's sibling
-// share/locale), beside it in a build tree (locale/ beside it, or at the
-// tree's top), and last the folder the build was configured with.
+// share/locale), in a build tree (locale/ at the tree's top, which is the
+// parent of app/ or the folder of a tool), and last the folder the build
+// was configured with.
 std::vector<std::filesystem::path> catalogue_folders(const std::filesystem::path& program);
 
 // Which of `languages` the user asked for, as gettext decides: `locale` is

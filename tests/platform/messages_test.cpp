@@ -128,11 +128,11 @@ TEST(Catalogue, LanguageChosenAsGettextChoosesIt) {
 TEST(Catalogue, LookedForBesideTheProgramBeforeTheConfiguredFolder) {
     const auto folders = catalogue_folders("/opt/souradnice/bin/souradnice");
     ASSERT_EQ(folders.size(), 4u);
-    // An install under any prefix, the build tree or a Windows folder, then
-    // the folder of the configured prefix.
+    // An install under any prefix, the build tree (from app/ or its top),
+    // then the folder of the configured prefix.
     EXPECT_EQ(folders[0], std::filesystem::path("/opt/souradnice/share/locale"));
-    EXPECT_EQ(folders[1], std::filesystem::path("/opt/souradnice/bin/locale"));
-    EXPECT_EQ(folders[2], std::filesystem::path("/opt/souradnice/locale"));
+    EXPECT_EQ(folders[1], std::filesystem::path("/opt/souradnice/locale"));
+    EXPECT_EQ(folders[2], std::filesystem::path("/opt/souradnice/bin/locale"));
     EXPECT_TRUE(folders[3].is_absolute());
     EXPECT_EQ(folders[3].filename(), "locale");
 }

@@ -51,9 +51,6 @@ ProgramRun run(const std::string& name, const std::vector<std::string>& args,
         if (language) {
             ::setenv("LC_ALL", "C.UTF-8", 1);
             ::setenv("LANGUAGE", language, 1);
-#ifdef SOURADNICE_LOCALE_DIR
-            ::setenv("SOURADNICE_LOCALEDIR", SOURADNICE_LOCALE_DIR, 1);
-#endif
         }
         ::alarm(30);
     });
