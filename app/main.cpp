@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "classroom/class_code.h"
 #include "core/escape.h"
 #include "drill/drill.h"
 #include "platform/messages.h"
-#include "platform/time_of_day.h"
 #include "services/program.h"
 #ifdef _WIN32
 #include "hosts/win32_host.h"

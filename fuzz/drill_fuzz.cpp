@@ -17,10 +17,10 @@
 #include <optional>
 #include <vector>
 
+#include "classroom/watched_run.h"
 #include "run_slot.h"
 #include "screen_hash.h"
 #include "testing/drill_model.h"
-#include "testing/watched_run.h"
 
 namespace {
 

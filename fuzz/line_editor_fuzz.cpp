@@ -20,12 +20,12 @@
 #include <optional>
 #include <vector>
 
+#include "classroom/screen_text.h"
+#include "classroom/watched_run.h"
 #include "hosts/script_host.h"
 #include "run_slot.h"
 #include "screen_hash.h"
 #include "services/services.h"
-#include "testing/screen_text.h"
-#include "testing/watched_run.h"
 
 namespace {
 
@@ -162,11 +162,11 @@ TextPos after_end_line(TextPos pos) {
 
 // input_number again and again until the keys run out or a break ends it.
 // The mark is looked at only where the editor waited for every key.
-Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one_by_one) {
+Outcome run(WatchedRun& run, Watch& watch, const Setup& setup, bool one_by_one) {
     run.at_wait([&watch](const Services& s, ScriptHost& host) { watch.at_wait(s, host); });
     Outcome out;
     ScreenFingerprint fingerprint;  // at every return: reads only the rows that changed
-    testing::WatchedRun::Result result;
+    WatchedRun::Result result;
     try {
         result = run.run([&](Services& s) {
             set_graphics_mode(s, graphics_mode_640x350);
@@ -197,7 +197,7 @@ Outcome run(testing::WatchedRun& run, Watch& watch, const Setup& setup, bool one
         out.broken = true;
         // Colour 0 writes invisibly; a wrapped message is not looked for.
         if (s.foreground != 0 && s.cursor.column >= 8)
-            expect(testing::row_text(s.screen, s.cursor.row, s.cursor.column - 7, s.cursor.column - 1) ==
+            expect(row_text(s.screen, s.cursor.row, s.cursor.column - 7, s.cursor.column - 1) ==
                        "*Break*",
                    "no *Break* before the end");
     }

@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "testing/watched_run.h"
+#include "classroom/watched_run.h"
 
 namespace souradnice {
 
@@ -21,7 +21,7 @@ public:
     explicit RunSlot(Args&&... args) {
         if (taken()) std::abort();  // one run per slot at a time
         taken() = true;
-        run_ = new (storage()) testing::WatchedRun(std::forward<Args>(args)...);
+        run_ = new (storage()) WatchedRun(std::forward<Args>(args)...);
     }
     ~RunSlot() {
         std::destroy_at(run_);
@@ -30,19 +30,19 @@ public:
     RunSlot(const RunSlot&) = delete;
     RunSlot& operator=(const RunSlot&) = delete;
 
-    testing::WatchedRun& operator*() { return *run_; }
-    testing::WatchedRun* operator->() { return run_; }
+    WatchedRun& operator*() { return *run_; }
+    WatchedRun* operator->() { return run_; }
 
 private:
     static void* storage() {
-        alignas(testing::WatchedRun) static unsigned char bytes[sizeof(testing::WatchedRun)];
+        alignas(WatchedRun) static unsigned char bytes[sizeof(WatchedRun)];
         return bytes;
     }
     static bool& taken() {
         static bool in_use = false;
         return in_use;
     }
-    testing::WatchedRun* run_ = nullptr;
+    WatchedRun* run_ = nullptr;
 };
 
 }  // namespace souradnice

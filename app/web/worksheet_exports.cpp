@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/time_of_day.h"
-#include "tools/worksheet/layout.h"
-#include "tools/worksheet/passes.h"
+#include "classroom/class_code.h"
+#include "classroom/reading_passes.h"
+#include "classroom/worksheet.h"
 
 using namespace souradnice;
 
@@ -22,21 +22,13 @@ constexpr int answers_per_pass = 10;
 constexpr int pass_bytes = worksheet::plane_width * worksheet::plane_height +
                            answers_per_pass * answer_bytes;
 
-int hundredths(const TimeOfDay& t) {
-    return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
-}
-
-TimeOfDay time_of(int hundredths) {
-    return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
-}
-
 }  // namespace
 
 // A class code HH:MM:SS.CC as hundredths of a second since midnight; -1 when
 // the text is no class code.
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_class_code(const char* text) {
     const auto code = parse_class_code(text);
-    return code ? hundredths(*code) : -1;
+    return code ? hundredths_since_midnight(*code) : -1;
 }
 
 // Passes 1..count of the code (hundredths since midnight), in one block the
@@ -45,11 +37,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_class_code(const char* text) {
 // each, NUL-padded. Null when the drill did not show what a pass shows.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* souradnice_worksheet(int code, int count) {
     try {
-        const auto passes = worksheet::reading_passes(time_of(code), count);
+        const auto passes = reading_passes(time_of_day_at(code), count);
         auto* block = static_cast<std::uint8_t*>(std::calloc(passes.size(), pass_bytes));
         if (!block) return nullptr;
         std::uint8_t* at = block;
-        for (const worksheet::ReadingPass& pass : passes) {
+        for (const ReadingPass& pass : passes) {
             for (int y = 0; y < worksheet::plane_height; ++y)
                 for (int x = 0; x < worksheet::plane_width; ++x) *at++ = pass.screen->pixel(x, y);
             for (const std::string& line : pass.answers) {

@@ -77,8 +77,7 @@ void WebHost::wait_event(KeyboardQueue& queue) {
 }
 
 TimeOfDay WebHost::time_of_day() {
-    const int t = js_clock();
-    return {t / 360000, t / 6000 % 60, t / 100 % 60, t % 100};
+    return time_of_day_at(js_clock());
 }
 
 void WebHost::beep() { js_beep(); }

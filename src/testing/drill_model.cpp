@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "classroom/screen_text.h"
 #include "core/scan_codes.h"
 #include "services/keys.h"
-#include "testing/screen_text.h"
 
 namespace souradnice::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "classroom/screen_text.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
-#include "testing/screen_text.h"
 
 namespace souradnice::testing {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "classroom/key_script.h"
+#include "classroom/screen_text.h"
 #include "core/cp852.h"
 #include "drill/drill.h"
-#include "testing/key_script.h"
 #include "support/harness.h"
-#include "testing/screen_text.h"
 
 namespace souradnice::testing {
 

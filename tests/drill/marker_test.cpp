@@ -9,7 +9,6 @@ namespace {
 
 using testing::glyph_colours;
 using testing::Harness;
-using testing::row_text;
 
 // A plane with one marker on it.
 struct MarkedPlane {

@@ -12,7 +12,6 @@ namespace {
 using testing::DrillRun;
 using testing::glyph_colours;
 using testing::Harness;
-using testing::row_text;
 
 // A plane on its own, as open_screen and draw leave it.
 struct PlaneScreen {
@@ -116,11 +115,11 @@ TEST(Plane, AxisNumbersWithoutZeroAndTheAxisNames) {
         int zeros = 0;
         for (int row = 1; row <= 25; ++row)
             for (int column = 1; column <= 80; ++column)
-                zeros += testing::cell_char(screen, row, column) == '0';
+                zeros += cell_char(screen, row, column) == '0';
         EXPECT_EQ(zeros, 2) << c.name;
 
-        EXPECT_EQ(testing::cell_char(screen, 14, 75), 'x') << c.name;
-        EXPECT_EQ(testing::cell_char(screen, 3, c.y_name_column), 'y') << c.name;
+        EXPECT_EQ(cell_char(screen, 14, 75), 'x') << c.name;
+        EXPECT_EQ(cell_char(screen, 3, c.y_name_column), 'y') << c.name;
         EXPECT_EQ(glyph_colours(screen, 3, c.y_name_column, 1), std::set<Color>{12});
         EXPECT_EQ(p.h.s.foreground, 12);
     }
@@ -132,8 +131,8 @@ TEST(Plane, HeaderRowsOfEachLayout) {
 
     const PlaneScreen plotting(plotting_layout);
     const Screen& ps = plotting.h.s.screen;
-    EXPECT_EQ(testing::row_trimmed(ps, 1), title);
-    EXPECT_EQ(testing::row_trimmed(ps, 2), stars);
+    EXPECT_EQ(row_trimmed(ps, 1), title);
+    EXPECT_EQ(row_trimmed(ps, 2), stars);
     EXPECT_EQ(row_text(ps, 3, 1, 39), cp852("   Program vykreslí polohu bodů [x,y] y"));
     EXPECT_EQ(glyph_colours(ps, 1, 1, 41), std::set<Color>{14});
     EXPECT_EQ(glyph_colours(ps, 3, 4, 34), std::set<Color>{7});
@@ -141,8 +140,8 @@ TEST(Plane, HeaderRowsOfEachLayout) {
 
     const PlaneScreen reading(reading_layout);
     const Screen& rs = reading.h.s.screen;
-    EXPECT_EQ(testing::row_trimmed(rs, 1), std::string(18, ' ') + title);
-    EXPECT_EQ(testing::row_trimmed(rs, 2), std::string(18, ' ') + stars);
+    EXPECT_EQ(row_trimmed(rs, 1), std::string(18, ' ') + title);
+    EXPECT_EQ(row_trimmed(rs, 2), std::string(18, ' ') + stars);
     EXPECT_EQ(row_text(rs, 3, 1, 40), std::string(39, ' ') + "y");
     EXPECT_EQ(reading.state.title_column, 19.0f);
 }

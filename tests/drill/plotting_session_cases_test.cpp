@@ -70,7 +70,7 @@ TEST(PlottingSession, ARefusedYIsBlankedFromColumn40To78Only) {
         // The prompt again, the editor's mark at 66, blanks up to 78.
         EXPECT_EQ(run.text(22, 40, 27), y_prompt + "\xDB") << c.entry;
         EXPECT_EQ(run.text(22, 67, 12), std::string(12, ' ')) << c.entry;
-        EXPECT_EQ(testing::cell_char(run.screen(), 22, 79), c.column_79) << c.entry;
+        EXPECT_EQ(cell_char(run.screen(), 22, 79), c.column_79) << c.entry;
     }
 }
 

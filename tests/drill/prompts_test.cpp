@@ -9,7 +9,6 @@ namespace souradnice {
 namespace {
 
 using testing::Harness;
-using testing::row_text;
 
 // Rows 22 and 23 full of text, as far as column 80.
 void fill_prompt_rows(Harness& h) {

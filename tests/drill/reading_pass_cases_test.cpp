@@ -12,7 +12,6 @@
 namespace souradnice {
 namespace {
 
-using testing::cell_char;
 using testing::DrillRun;
 using testing::glyph_colours;
 

@@ -71,7 +71,7 @@ const TimeOfDay noon_and_a_half{12, 0, 0, 50};  // 43200.5 seconds
 ::testing::AssertionResult letter_shown(const Screen& screen, int i, Point p) {
     const int row = 13 - p.y;
     const int column = 40 + 3 * p.x;
-    const Glyph shown_bits = testing::cell_bits(screen, row, column);
+    const Glyph shown_bits = cell_bits(screen, row, column);
     const Glyph& letter = glyph_set[static_cast<std::size_t>('A' + i)];
     for (std::size_t k = 0; k < letter.size(); ++k)
         if ((shown_bits[k] & letter[k]) != letter[k])
@@ -141,7 +141,7 @@ TEST(Reading, ASecondPassFromTheSameClockDrawsOtherPoints) {
         EXPECT_EQ(run.text(i + 2, 1, line.size()), line) << "row " << i + 2;
     }
     // Only ten: no K, and row 12 holds no result line.
-    EXPECT_NE(testing::cell_char(run.screen(), 12, 1), 'K');
+    EXPECT_NE(cell_char(run.screen(), 12, 1), 'K');
 }
 
 // Passes of class codes with and without two points drawn on one place:

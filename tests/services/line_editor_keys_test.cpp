@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "classroom/screen_text.h"
 #include "support/harness.h"
 #include "support/keys.h"
-#include "testing/screen_text.h"
 
 namespace souradnice {
 namespace {
 
 using namespace testing::keys;
-using testing::cell_bits;
 using testing::chars;
 using testing::Harness;
 

@@ -7,18 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "classroom/screen_text.h"
 #include "support/harness.h"
 #include "support/keys.h"
-#include "testing/screen_text.h"
 
 namespace souradnice {
 namespace {
 
 using namespace testing::keys;
-using testing::cell_bits;
 using testing::chars;
-using testing::row_text;
-using testing::row_trimmed;
 
 std::vector<KeyEvent> operator+(std::vector<KeyEvent> a, const std::vector<KeyEvent>& b) {
     a.insert(a.end(), b.begin(), b.end());

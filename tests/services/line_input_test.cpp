@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "classroom/screen_text.h"
 #include "support/harness.h"
 #include "support/keys.h"
-#include "testing/screen_text.h"
 
 namespace souradnice {
 namespace {
 
 using namespace testing::keys;
-using testing::cell_bits;
-using testing::cell_char;
 using testing::chars;
 using testing::Harness;
-using testing::row_text;
-using testing::row_trimmed;
 
 std::vector<KeyEvent> seq(std::initializer_list<std::vector<KeyEvent>> parts) {
     std::vector<KeyEvent> keys;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "classroom/key_script.h"
+#include "classroom/watched_run.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
 #include "support/keys.h"
 #include "testing/drill_model.h"
 #include "testing/entry_oracle.h"
-#include "testing/key_script.h"
-#include "testing/watched_run.h"
 
 namespace souradnice::testing {
 namespace {

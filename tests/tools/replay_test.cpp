@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
+#include "classroom/key_script.h"
 #include "core/palette.h"
 #include "drill/drill.h"
-#include "testing/key_script.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/program_run.h"
 

@@ -6,10 +6,9 @@ if(TARGET test_tools AND TARGET souradnice-replay)
         SOURADNICE_REPLAY="$<TARGET_FILE:souradnice-replay>")
     add_dependencies(test_tools souradnice-replay)
 endif()
-# The worksheet tool: its layout library in-process, its PDF read back with
-# poppler (pdftoppm, pdftotext) against the replay's screens.
+# The worksheet tool: its PDF read back with poppler (pdftoppm, pdftotext)
+# against the replay's screens in the worksheet's inks.
 if(TARGET test_tools AND TARGET souradnice-worksheet)
-    target_link_libraries(test_tools PRIVATE souradnice_worksheet)
     target_compile_definitions(test_tools PRIVATE
         SOURADNICE_WORKSHEET="$<TARGET_FILE:souradnice-worksheet>")
     add_dependencies(test_tools souradnice-worksheet)

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "classroom/screen_text.h"
+#include "classroom/worksheet.h"
 #include "support/files.h"
-#include "testing/screen_text.h"
-#include "tools/worksheet/layout.h"
 
 namespace souradnice::worksheet {
 namespace {
@@ -163,7 +163,7 @@ TEST_F(Worksheet, AnswerKeyListsTheResultsScreenOfEveryPass) {
     for (int pass = 1; pass <= passes; ++pass, keys += "ax") {
         const Screen results = replay(code, keys);
         for (int row = 2; row <= 11; ++row) {
-            std::string line = testing::row_text(results, row, 1, 12);
+            std::string line = row_text(results, row, 1, 12);
             line.erase(line.find(']') + 1);
             shown.push_back(line);
         }

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "drill/drill.h"
-#include "hosts/script_host.h"
-#include "platform/time_of_day.h"
-#include "testing/key_script.h"
-#include "png_writer.h"
-#include "tools/files/output_file.h"
+#include "classroom/class_code.h"
+#include "classroom/key_script.h"
 #include "core/escape.h"
 #include "core/glyphs.h"
+#include "drill/drill.h"
+#include "hosts/script_host.h"
+#include "png_writer.h"
+#include "tools/files/output_file.h"
 #include "services/program.h"
 
 namespace {

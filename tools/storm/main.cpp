@@ -20,10 +20,10 @@
 
 #include <optional>
 
+#include "classroom/watched_run.h"
 #include "core/escape.h"
 #include "core/scan_codes.h"
 #include "testing/drill_model.h"
-#include "testing/watched_run.h"
 
 namespace {
 

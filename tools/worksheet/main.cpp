@@ -8,18 +8,19 @@
 #include <string>
 #include <string_view>
 
+#include "classroom/class_code.h"
+#include "classroom/reading_passes.h"
+#include "classroom/worksheet.h"
 #include "core/escape.h"
+#include "pdf.h"
 #include "platform/messages.h"
-#include "platform/time_of_day.h"
-#include "tools/worksheet/passes.h"
-#include "tools/worksheet/pdf.h"
 
 namespace {
 
 using souradnice::fill;
 using souradnice::Messages;
 
-constexpr int max_passes = 50;
+using souradnice::worksheet::max_passes;
 
 const char* usage(const Messages& messages) {
     return messages.translate(
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const auto passes = souradnice::worksheet::reading_passes(*options.code, options.passes);
+        const auto passes = souradnice::reading_passes(*options.code, options.passes);
         const std::string error = souradnice::worksheet::write_pdf(
             *options.output, souradnice::format_class_code(*options.code), passes);
         if (!error.empty()) {

@@ -1,4 +1,4 @@
-#include "tools/worksheet/pdf.h"
+#include "pdf.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "classroom/worksheet.h"
 #include "tools/files/output_file.h"
-#include "tools/worksheet/layout.h"
 
 namespace souradnice::worksheet {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/worksheet/passes.h"
+#include "classroom/reading_passes.h"
 
 namespace souradnice::worksheet {
 

@@ -1,6 +1,6 @@
-#include "testing/screen_text.h"
+#include "classroom/screen_text.h"
 
-namespace souradnice::testing {
+namespace souradnice {
 
 std::optional<std::uint8_t> cell_char(const Screen& screen, int row, int column) {
     const Glyph bits = cell_bits(screen, row, column);
@@ -30,4 +30,4 @@ bool text_is(const Screen& screen, int row, int column, std::string_view text, C
     return true;
 }
 
-}  // namespace souradnice::testing
+}  // namespace souradnice

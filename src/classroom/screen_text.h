@@ -11,7 +11,7 @@
 #include "core/glyphs.h"
 #include "core/screen.h"
 
-namespace souradnice::testing {
+namespace souradnice {
 
 // The cell's set pixels (any colour but 0) as a glyph bitmap.
 inline Glyph cell_bits(const Screen& screen, int row, int column) {
@@ -34,4 +34,4 @@ std::string row_trimmed(const Screen& screen, int row);
 // glyph in color.
 bool text_is(const Screen& screen, int row, int column, std::string_view text, Color color);
 
-}  // namespace souradnice::testing
+}  // namespace souradnice

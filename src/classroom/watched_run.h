@@ -9,7 +9,7 @@
 #include "hosts/script_host.h"
 #include "services/context.h"
 
-namespace souradnice::testing {
+namespace souradnice {
 
 class WatchedRun {
 public:
@@ -39,4 +39,4 @@ private:
     Hook hook_;
 };
 
-}  // namespace souradnice::testing
+}  // namespace souradnice

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "tools/worksheet/layout.h"
+#include "classroom/worksheet.h"
 
 namespace souradnice::worksheet {
 namespace {

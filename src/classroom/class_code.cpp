@@ -1,4 +1,4 @@
-#include "platform/time_of_day.h"
+#include "classroom/class_code.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/key_script.h"
+#include "classroom/key_script.h"
 
 namespace souradnice {
 namespace {

@@ -1,9 +1,9 @@
-#include "testing/watched_run.h"
+#include "classroom/watched_run.h"
 
 #include "drill/drill.h"
 #include "services/program.h"
 
-namespace souradnice::testing {
+namespace souradnice {
 
 WatchedRun::WatchedRun(std::vector<KeyEvent> keys, TimeOfDay clock) : host_(std::move(keys), clock) {
     host_.set_wait_hook([this] {
@@ -23,4 +23,4 @@ WatchedRun::Result WatchedRun::run(const std::function<void(Services&)>& body) {
     return result;
 }
 
-}  // namespace souradnice::testing
+}  // namespace souradnice

@@ -1,17 +1,17 @@
-#include "tools/worksheet/passes.h"
+#include "classroom/reading_passes.h"
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 
+#include "classroom/key_script.h"
+#include "classroom/screen_text.h"
 #include "drill/drill.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
 #include "services/program.h"
-#include "testing/key_script.h"
-#include "testing/screen_text.h"
 
-namespace souradnice::worksheet {
+namespace souradnice {
 namespace {
 
 constexpr int points_per_pass = 10;
@@ -34,7 +34,7 @@ Screen screen_after(std::string_view keys, const TimeOfDay& code) {
 std::string result_line(const Screen& screen, int row) {
     std::string line;
     for (int column = 1; column <= Screen::text_columns; ++column) {
-        const std::optional<std::uint8_t> b = testing::cell_char(screen, row, column);
+        const std::optional<std::uint8_t> b = cell_char(screen, row, column);
         if (!b || *b >= 0x80) return {};
         line.push_back(static_cast<char>(*b));
         if (*b == ']') break;
@@ -67,4 +67,4 @@ std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count) {
     return passes;
 }
 
-}  // namespace souradnice::worksheet
+}  // namespace souradnice

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "core/screen.h"
 
-namespace souradnice::worksheet {
+namespace souradnice {
 
 struct ReadingPass {
     // The screen while the drill waits for the pupil to write the points down.
@@ -27,4 +27,4 @@ std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count);
 // to and including its "]"; empty if the row holds no such line.
 std::string result_line(const Screen& screen, int row);
 
-}  // namespace souradnice::worksheet
+}  // namespace souradnice

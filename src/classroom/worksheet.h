@@ -17,6 +17,9 @@ Rgb ink(Color c);
 // The grey a black-and-white printer makes of an ink (ITU-R BT.601 luma).
 double luma(const Rgb& rgb);
 
+// The most passes one worksheet prints, in the tool and in the browser.
+inline constexpr int max_passes = 50;
+
 // The part of the reading screen a worksheet shows: the title and the plane,
 // text rows 1 to 21; the rows below it only ask for a key.
 inline constexpr int plane_width = Screen::width;

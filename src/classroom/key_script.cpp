@@ -1,4 +1,4 @@
-#include "testing/key_script.h"
+#include "classroom/key_script.h"
 
 #include <array>
 #include <cstdint>

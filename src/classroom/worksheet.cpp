@@ -1,4 +1,4 @@
-#include "tools/worksheet/layout.h"
+#include "classroom/worksheet.h"
 
 #include <cmath>
 
