@@ -18,8 +18,8 @@
 #include "drill/drill.h"
 #include "hosts/script_host.h"
 #include "png_writer.h"
-#include "tools/files/output_file.h"
 #include "services/program.h"
+#include "tools/files/output_file.h"
 
 namespace {
 
