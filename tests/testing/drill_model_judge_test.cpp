@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/cells.h"
-#include "core/glyphs.h"
-#include "testing/drill_model.h"
 #include "classroom/key_script.h"
 #include "classroom/screen_text.h"
 #include "classroom/watched_run.h"
+#include "core/cells.h"
+#include "core/glyphs.h"
+#include "testing/drill_model.h"
 
 namespace souradnice::testing {
 namespace {
