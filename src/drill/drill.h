@@ -4,6 +4,8 @@
 // that state explicitly.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -93,12 +95,21 @@ void wait_choice(Services& s, DrillState& state, std::initializer_list<std::stri
 // variant's passes do, at one fixed point of the screen's opening).
 enum class Seeding : std::uint8_t { none, from_clock };
 
+// The cells one axis number paints: its row, its first column and how many.
+struct AxisNumberCells {
+    std::int16_t row;
+    std::int16_t column;
+    std::int16_t width;
+};
+inline constexpr std::size_t axis_number_count = 18;  // 10 along x, 8 along y
+
 struct CoordinatePlane {
     static void open_screen(Services& s, DrillState& state, const PlaneLayout& layout,
                             Seeding seeding = Seeding::none);
     static void draw(Services& s, const PlaneLayout& layout);
     static PixelPoint to_pixel(const PlaneLayout& layout, PlanePoint point);
     static TextPos anchor_cell(PlanePoint point);
+    static std::array<AxisNumberCells, axis_number_count> axis_numbers(const PlaneLayout& layout);
 };
 
 struct PointMarker {

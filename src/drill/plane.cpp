@@ -19,6 +19,18 @@ void write_axis_number(Services& s, const PlaneLayout& layout, float v) {
     }
 }
 
+// How many cells an axis number paints: print_number adds a blank after it.
+std::int16_t axis_number_width(const PlaneLayout& layout, float v) {
+    const auto width = static_cast<std::int16_t>(number_to_text(v).size());
+    return layout.number_form == NumberForm::print_form ? static_cast<std::int16_t>(width + 1) : width;
+}
+
+TextPos x_number_cell(const PlaneLayout& layout, float v) {
+    return {14, round_int(layout.x_number_column + 3 * (v + 10))};
+}
+
+TextPos y_number_cell(const PlaneLayout& layout, float v) { return {round_int(13 - v), layout.y_number_column}; }
+
 }  // namespace
 
 void CoordinatePlane::open_screen(Services& s, DrillState& state, const PlaneLayout& layout,
@@ -52,7 +64,8 @@ void CoordinatePlane::draw(Services& s, const PlaneLayout& layout) {
         draw_line(s, {t, oy - tick_half}, {t, oy + tick_half}, -1);
 
     for (float v = -10; v <= 10; v += 2) {
-        locate(s, 14, round_int(layout.x_number_column + 3 * (v + 10)));
+        const TextPos at = x_number_cell(layout, v);
+        locate(s, at.row, at.column);
         if (v != 0) write_axis_number(s, layout, v);
     }
     locate(s, 14, 75);
@@ -62,7 +75,8 @@ void CoordinatePlane::draw(Services& s, const PlaneLayout& layout) {
         draw_line(s, {layout.origin_x - tick_half, t}, {layout.origin_x + tick_half, t}, -1);
 
     for (float v = 8; v >= -8; v += -2) {
-        locate(s, round_int(13 - v), layout.y_number_column);
+        const TextPos at = y_number_cell(layout, v);
+        locate(s, at.row, at.column);
         if (v != 0) write_axis_number(s, layout, v);
     }
     locate(s, 3, layout.y_name_column);
@@ -79,6 +93,22 @@ TextPos CoordinatePlane::anchor_cell(PlanePoint point) {
     const std::int16_t column = round_int(3.0 * point.x + 40);
     const std::int16_t row = static_cast<std::int16_t>(round_int(-1.0 * point.y + 12) + 1);
     return {row, column};
+}
+
+std::array<AxisNumberCells, axis_number_count> CoordinatePlane::axis_numbers(const PlaneLayout& layout) {
+    std::array<AxisNumberCells, axis_number_count> cells{};
+    std::size_t n = 0;
+    for (float v = -10; v <= 10; v += 2) {
+        if (v == 0) continue;
+        const TextPos at = x_number_cell(layout, v);
+        cells[n++] = {at.row, at.column, axis_number_width(layout, v)};
+    }
+    for (float v = 8; v >= -8; v += -2) {
+        if (v == 0) continue;
+        const TextPos at = y_number_cell(layout, v);
+        cells[n++] = {at.row, at.column, axis_number_width(layout, v)};
+    }
+    return cells;
 }
 
 }  // namespace souradnice

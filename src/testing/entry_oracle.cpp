@@ -311,8 +311,27 @@ std::string plotted_point_fault(const Screen& screen, float x, float y) {
         const int cell_column = x_pixel / Screen::cell_width + 1;
         return y_pixel / Screen::cell_height + 1 == row && cell_column >= column && cell_column < column + length;
     };
+    // The axis numbers' cells, which guide lines leave out: row 14 from
+    // column 9 every 6 columns («-10 » and « 10 » four cells, the others
+    // three), and rows 5 to 21 (odd, but 13) in columns 38 to 40.
+    const auto in_axis_number = [](int x_pixel, int y_pixel) {
+        const int cell_row = y_pixel / Screen::cell_height + 1;
+        const int cell_column = x_pixel / Screen::cell_width + 1;
+        if (cell_row == 14 && cell_column >= 9 && cell_column <= 72) {
+            const int first = cell_column - (cell_column - 9) % 6;  // no number at 39, where 0 would be
+            const int width = first == 9 || first == 69 ? 4 : 3;
+            return first != 39 && cell_column - first < width;
+        }
+        return cell_row >= 5 && cell_row <= 21 && cell_row % 2 == 1 && cell_row != 13 && cell_column >= 38 &&
+               cell_column <= 40;
+    };
     const auto pixel_fault = [&](int x_pixel, int y_pixel, Color want, const char* what) -> std::string {
         if (under_label(x_pixel, y_pixel)) return {};
+        if (want == 7 && in_axis_number(x_pixel, y_pixel)) {
+            if (screen.pixel(x_pixel, y_pixel) != 7) return {};
+            return point + ": a guide line crosses an axis number at pixel (" + std::to_string(x_pixel) + ", " +
+                   std::to_string(y_pixel) + ")";
+        }
         const Color got = screen.pixel(x_pixel, y_pixel);
         if (got == want) return {};
         return point + ": " + what + " pixel (" + std::to_string(x_pixel) + ", " + std::to_string(y_pixel) +

@@ -84,7 +84,8 @@ std::string string_form(float v);
 // Empty when the plotting plane shows the point (x, y) as it must right after
 // it was drawn: the label «[ x; y]» one row above the point in colour 13, the
 // cross in 13 and, off the axes, the guide lines in 7 (where the label's
-// cells do not cover them); otherwise what differs.
+// cells do not cover them) and not in the axis numbers' cells; otherwise
+// what differs.
 std::string plotted_point_fault(const Screen& screen, float x, float y);
 
 // Bytes for a report: the printable ASCII ones as they are, others as <n>.

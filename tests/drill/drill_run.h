@@ -57,4 +57,23 @@ inline std::set<Color> glyph_colours(const Screen& screen, int row, int column, 
     return colours;
 }
 
+// Whether pixel (x, y) lies in the cells of an axis number as the plane
+// writes them: on row 14 from column 9 (10 when reading) every 6 columns,
+// «-10» and « 10» a cell wider than the others; on the even units' rows 5
+// to 21 from column 38 (39); when plotting, each with the blank after it.
+inline bool in_axis_number(bool reading, int x, int y) {
+    const int row = y / 14 + 1;
+    const int column = x / 8 + 1;
+    const int blank = reading ? 0 : 1;
+    for (int v = -10; v <= 10; v += 2) {
+        if (v == 0) continue;
+        const int first = (reading ? 10 : 9) + 3 * (v + 10);
+        const int width = (v == 10 || v == -10 ? 3 : 2) + blank;
+        if (row == 14 && column >= first && column < first + width) return true;
+        const int first_y = reading ? 39 : 38;
+        if (v >= -8 && v <= 8 && row == 13 - v && column >= first_y && column < first_y + 2 + blank) return true;
+    }
+    return false;
+}
+
 }  // namespace souradnice::testing

@@ -47,7 +47,8 @@ Color expected(const MarkerCase& c, int x, int y) {
     for (int d = -2; d <= 2; ++d) {
         if (x == c.cx + d && (y == c.cy + d || y == c.cy - d)) colour = 13;
     }
-    if (c.guides) {
+    // Guide lines leave out the cells of the axis numbers.
+    if (c.guides && !testing::in_axis_number(false, x, y)) {
         if (x == c.cx && y >= std::min(c.cy, 175) && y <= std::max(c.cy, 175)) colour = 7;
         if (y == c.cy && x >= std::min(c.cx, 320) && x <= std::max(c.cx, 320)) colour = 7;
     }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "drill_run.h"
 
@@ -123,6 +127,70 @@ TEST(Marker, ALabelThatDoesNotFitEndsInColumn80OnItsRow) {
     for (int d : {-2, -1, 1, 2}) {
         EXPECT_EQ(m.at(56 + d, 287 + d), 13) << d;
         EXPECT_EQ(m.at(56 + d, 287 - d), 13) << d;
+    }
+}
+
+// Guide lines through the axis numbers' cells: every number still reads as
+// written, in colour 12, and each guide is grey everywhere else.
+TEST(Marker, GuideLinesLeaveTheAxisNumbersReadable) {
+    const struct {
+        const PlaneLayout* layout;
+        float x, y;
+        const char* through;
+    } cases[] = {
+        {&plotting_layout, -4, -2, "-2 on the y axis"},
+        {&plotting_layout, -4, -4, "-4 on the y axis"},
+        {&plotting_layout, -11, -1, "the row of the x numbers"},
+        {&plotting_layout, 10, -3, "10, down"},
+        {&plotting_layout, -10.5f, -3, "the minus of -10, down"},
+        {&plotting_layout, -0.5f, 3, "2 on the y axis, down"},
+        {&reading_layout, -6, -5, "-6, down"},
+        {&reading_layout, -3, 4, "4 on the y axis"},
+        {&reading_layout, 5, -1, "the row of the x numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.through);
+        const bool reading = c.layout == &reading_layout;
+        const MarkedPlane m(*c.layout, c.x, c.y, reading ? "A" : "", reading ? 0 : -1);
+
+        // The numbers as the plane writes them: row 14 from column 9 (10 when
+        // reading) every 6; rows 5 to 21 from column 38 (39).
+        struct Number {
+            int row, column;
+            std::string text;
+        };
+        std::vector<Number> numbers;
+        for (int v = -10; v <= 10; v += 2) {
+            if (v == 0) continue;
+            const std::string text = (v < 0 ? "-" : " ") + std::to_string(std::abs(v)) + (reading ? "" : " ");
+            numbers.push_back({14, (reading ? 10 : 9) + 3 * (v + 10), text});
+            if (std::abs(v) <= 8)
+                numbers.push_back({13 - v, reading ? 39 : 38, text});
+        }
+        for (const Number& n : numbers) {
+            const int width = static_cast<int>(n.text.size());
+            EXPECT_EQ(row_text(m.screen(), n.row, n.column, n.column + width - 1), n.text)
+                << "row " << n.row << ", column " << n.column;
+            EXPECT_EQ(glyph_colours(m.screen(), n.row, n.column, width), std::set<Color>{12});
+        }
+
+        const int origin_x = reading ? 324 : 320;
+        const int gx = static_cast<int>(std::nearbyint(24 * c.x + static_cast<float>(origin_x)));
+        const int gy = static_cast<int>(std::nearbyint(-14 * c.y + 175));
+        const int letter_column = 40 + static_cast<int>(3 * c.x);
+        int kept_out = 0;
+        const auto check = [&](int px, int py) {
+            if (reading && py / 14 + 1 == 13 - static_cast<int>(c.y) && px / 8 + 1 == letter_column) return;
+            if (testing::in_axis_number(reading, px, py)) {
+                ++kept_out;
+                EXPECT_NE(m.at(px, py), 7) << px << ", " << py;
+            } else {
+                EXPECT_EQ(m.at(px, py), 7) << px << ", " << py;
+            }
+        };
+        for (int py = std::min(gy, 175); py <= std::max(gy, 175); ++py) check(gx, py);
+        for (int px = std::min(gx, origin_x); px <= std::max(gx, origin_x); ++px) check(px, gy);
+        EXPECT_GT(kept_out, 0);  // the case does cross a number
     }
 }
 

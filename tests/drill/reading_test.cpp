@@ -99,9 +99,11 @@ TEST(Reading, TenLetteredPointsFromTheClock) {
         const Point p = points[static_cast<std::size_t>(i)];
         const int px = 324 + 24 * p.x;
         const int py = 175 - 14 * p.y;
-        const bool on_axis = p.x == 0 || p.y == 0;
+        // The guide lines start at the point, unless it lies on an axis or
+        // in an axis number's cells, which they leave out.
+        const bool no_guide = p.x == 0 || p.y == 0 || testing::in_axis_number(true, px, py);
         EXPECT_EQ(run.screen().pixel(px + 2, py + 2), 13) << i;
-        EXPECT_EQ(run.screen().pixel(px, py), on_axis ? 13 : 7) << i;
+        EXPECT_EQ(run.screen().pixel(px, py), no_guide ? 13 : 7) << i;
         EXPECT_TRUE(letter_shown(run.screen(), i, p)) << i;
     }
     const std::string request =

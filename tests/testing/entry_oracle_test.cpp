@@ -231,6 +231,9 @@ TEST(PointCheck, TheDrawnPointPassesAndAWrongOneDoesNot) {
         {"12.5{Enter}-1.5{Enter}", 2.5f, -1.5f},
         {"110.5{Enter}1.5{Enter}", 10.5f, 1.5f},  // the label moved left to end in column 80
         {"110.25{Enter}-7.75{Enter}", 10.25f, -7.75f},
+        {"1-4{Enter}-2{Enter}", -4, -2},     // the guide to the y axis meets «-2 »
+        {"1-11{Enter}-1{Enter}", -11, -1},   // along the row of the x numbers
+        {"110.5{Enter}-3{Enter}", 10.5f, -3},  // down through « 10 »
         {"1-11{Enter}8{Enter}", -11, 8},
         {"1.01{Enter}.5{Enter}", 0.01f, 0.5f},
     };
@@ -247,6 +250,12 @@ TEST(PointCheck, TheDrawnPointPassesAndAWrongOneDoesNot) {
         touched.set_pixel(px + 2, py + 2, 0);
         EXPECT_NE(plotted_point_fault(touched, c.x, c.y), "") << c.keys;
     }
+
+    // A guide line drawn on through the minus of «-2 » is a fault.
+    const Stopped stopped("1-4{Enter}-2{Enter}");
+    Screen crossed = stopped.screen();
+    crossed.set_pixel(300, 203, 7);
+    EXPECT_NE(plotted_point_fault(crossed, -4, -2), "");
 }
 
 // The model over a whole session, one key per wait, with a hook that may
