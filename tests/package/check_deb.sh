@@ -34,6 +34,9 @@ for file in ./usr/bin/souradnice \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
     ./usr/share/metainfo/$app_id.metainfo.xml \
     ./usr/bin/souradnice-worksheet \
+    ./usr/bin/souradnice-server \
+    ./usr/share/man/man1/souradnice-server.1.gz \
+    ./usr/share/man/cs/man1/souradnice-server.1.gz \
     ./usr/share/man/man1/souradnice.1.gz \
     ./usr/share/man/man1/souradnice-worksheet.1.gz \
     ./usr/share/man/cs/man1/souradnice.1.gz \
@@ -95,3 +98,5 @@ done
 "$work/root/usr/bin/souradnice-worksheet" --clock 08:00:00.00 -o "$work/sheet.pdf" ||
     fail "the packaged worksheet tool does not run"
 [[ $(head -c 5 "$work/sheet.pdf") == %PDF- ]] || fail "the packaged worksheet tool wrote no PDF"
+"$work/root/usr/bin/souradnice-server" --version | grep -q '^souradnice-server ' ||
+    fail "the packaged classroom server does not run"

@@ -1,0 +1,195 @@
+// souradnice-server: serves the page (the folder scripts/web builds) to a
+// classroom, and says where the pupils find it.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/escape.h"
+#include "server/http_server.h"
+#include "server/listener.h"
+
+namespace {
+
+using namespace souradnice::server;
+
+const char* usage() {
+    return "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
+           "                         [--per-client N] SITE\n"
+           "Serves the Souřadnice page in the folder SITE to a classroom.\n"
+           "\n"
+           "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
+           "                     0.0.0.0 every IPv4 network of this computer, :: every\n"
+           "                     network (IPv6 too), or one address of this computer\n"
+           "  --port PORT        the port (default 8000; 0 picks a free one)\n"
+           "  --timeout SECONDS  close a connection idle that long (default 10)\n"
+           "  --per-client N     connections at once from one address (default 16)\n"
+           "  --help             show this help and exit\n"
+           "  --version          show the version and exit\n";
+}
+
+// A command line that cannot be served: one line, status 2.
+struct UsageError {
+    std::string message;
+};
+
+struct Arguments {
+    std::string listen = "127.0.0.1";
+    std::string port = "8000";
+    unsigned timeout = 10;
+    unsigned per_client = 16;
+    std::string site;
+};
+
+unsigned parse_count(std::string_view option, std::string_view text, unsigned low, unsigned high) {
+    unsigned value = 0;
+    bool digits = !text.empty() && text.size() <= 9;
+    for (const char c : text) {
+        if (c < '0' || c > '9') digits = false;
+        if (digits) value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!digits || value < low || value > high) {
+        throw UsageError{std::string(option) + " " + souradnice::escape_controls(text) + ": not a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high)};
+    }
+    return value;
+}
+
+// Nothing when --help or --version answered.
+std::optional<Arguments> parse(int argc, char** argv) {
+    Arguments arguments;
+    std::string seen;
+    bool have_site = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            std::fputs(usage(), stdout);
+            return std::nullopt;
+        }
+        if (argument == "--version") {
+            std::puts("souradnice-server " SOURADNICE_VERSION);
+            return std::nullopt;
+        }
+        if (argument == "--listen" || argument == "--port" || argument == "--timeout" ||
+            argument == "--per-client") {
+            if (seen.find(" " + std::string(argument) + " ") != std::string::npos) {
+                throw UsageError{std::string(argument) + " given twice"};
+            }
+            seen += " " + std::string(argument) + " ";
+            if (i + 1 >= argc) throw UsageError{std::string(argument) + " needs a value"};
+            const std::string_view value = argv[++i];
+            if (argument == "--listen") arguments.listen = value;
+            if (argument == "--port") arguments.port = value;
+            if (argument == "--timeout") arguments.timeout = parse_count(argument, value, 1, 3600);
+            if (argument == "--per-client") arguments.per_client = parse_count(argument, value, 1, 10000);
+            continue;
+        }
+        if (argument.starts_with("-") && argument != "-") {
+            throw UsageError{"unknown option " + souradnice::escape_controls(argument) + " (--help lists them)"};
+        }
+        if (have_site) throw UsageError{"one site folder only, not also " + souradnice::escape_controls(argument)};
+        arguments.site = argument;
+        have_site = true;
+    }
+    if (!have_site) throw UsageError{"which folder to serve? (souradnice-server [options] SITE)"};
+    return arguments;
+}
+
+// Each connection is a descriptor: a class's worth needs more than the
+// usual soft limit of 1,024, which the hard limit allows to raise.
+void raise_open_file_limit() {
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+int serve(const Arguments& arguments) {
+    const auto echoed = [](std::string_view text) { return souradnice::escape_controls(text); };
+    ListenAddress address;
+    std::uint16_t port = 0;
+    try {
+        address = parse_listen_address(arguments.listen);
+    } catch (const BadArgument& error) {
+        throw UsageError{"--listen " + echoed(arguments.listen) + ": " + error.what()};
+    }
+    try {
+        port = parse_port(arguments.port);
+    } catch (const BadArgument& error) {
+        throw UsageError{"--port " + echoed(arguments.port) + ": " + error.what()};
+    }
+    std::optional<StaticSite> site;
+    try {
+        site.emplace(arguments.site);
+    } catch (const std::exception&) {
+        throw UsageError{echoed(arguments.site) + ": no such folder"};
+    }
+
+    raise_open_file_limit();
+    // Ctrl+C and a polite kill wait for sigwait below; the server's threads,
+    // started after this, never take them.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+
+    std::optional<Listener> listener;
+    try {
+        listener.emplace(address, port, 1024);
+    } catch (const ListenError& error) {
+        const std::string message = "cannot serve on " + echoed(arguments.listen) + " port " +
+                                    std::to_string(port) + ": " + error.what();
+        // An address that is not this computer's is a bad argument; a port
+        // in use or closed to this user is the machine's state.
+        if (error.error == EADDRNOTAVAIL || error.error == EAFNOSUPPORT || error.error == EINVAL) {
+            throw UsageError{message};
+        }
+        std::fprintf(stderr, "souradnice-server: %s\n", message.c_str());
+        return 1;
+    }
+    const auto urls = listener->urls();
+    ServerOptions options;
+    options.site = site->root();
+    options.timeout_seconds = arguments.timeout;
+    options.per_client = arguments.per_client;
+    options.log = [](const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
+    Server server(std::move(*listener), std::move(options));
+
+    std::printf("Souřadnice from %s, for the pupils at:\n", echoed(site->root()).c_str());
+    for (const ServedUrl& url : urls) {
+        std::printf("  %s%s\n", url.url.c_str(), url.loopback ? "  (this computer only)" : "");
+    }
+    std::puts("Ctrl+C stops the server.");
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stop, &signal);
+    std::puts("Server stopped.");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const auto arguments = parse(argc, argv);
+        if (!arguments) return 0;
+        return serve(*arguments);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "souradnice-server: %s\n", error.message.c_str());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "souradnice-server: %s\n", souradnice::escape_controls(error.what()).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,10 @@
+# The classroom server: its library in-process (files, routes, refusals,
+# timeouts and the per-client limit over real loopback sockets), and the
+# program's command line.
+if(TARGET souradnice_server)
+    file(GLOB server_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+    add_executable(test_server ${server_test_sources})
+    target_include_directories(test_server PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(test_server PRIVATE souradnice_server ZLIB::ZLIB GTest::gtest_main)
+    gtest_discover_tests(test_server DISCOVERY_TIMEOUT 60)
+endif()
