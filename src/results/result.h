@@ -1,0 +1,61 @@
+// One checked reading pass of one pupil, as a device reports it and the
+// class's storage keeps it, with the checks every report must pass before it
+// is kept.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace souradnice::results {
+
+inline constexpr std::size_t name_limit = 40;       // characters, not bytes
+inline constexpr std::size_t written_limit = 3;     // "-11"
+inline constexpr int rows_per_pass = 10;            // A to J
+inline constexpr int pass_limit = 999;
+inline constexpr int seconds_limit = 24 * 60 * 60;
+
+// One row of the answer sheet: what the pupil wrote (empty when left blank)
+// against the drill's own coordinates of that point.
+struct Answer {
+    char letter = 'A';
+    std::string x;
+    std::string y;
+    int right_x = 0;
+    int right_y = 0;
+
+    bool correct() const;
+};
+
+struct PassResult {
+    std::string id;          // the device's own name for this report: a resent report is kept once
+    std::string device;      // the pupil's device, so two pupils of one name stay apart
+    std::string name;        // as the pupil typed it, checked by checked_name
+    std::string class_code;  // HH:MM:SS.CC
+    int pass = 0;            // 1 for the first pass after the page was opened
+    int seconds = 0;         // from the points shown to the answers asked for
+    std::vector<Answer> answers;
+    std::string received;    // set by the storage: local time, YYYY-MM-DD HH:MM:SS
+
+    int score() const;
+};
+
+// A written coordinate the sheet accepts: empty, or an optional minus and one
+// or two digits.
+bool valid_written(std::string_view text);
+
+// The name with blanks at both ends taken off, or nullopt unless it is UTF-8
+// of 1 to name_limit characters with no control or direction-changing
+// characters (which would garble the teacher's table).
+std::optional<std::string> checked_name(std::string_view name);
+
+// Why the report cannot be kept (one line), or empty when it can. The name
+// must already be checked.
+std::string fault_of(const PassResult& result);
+
+// The wrong rows as one line, e.g. "B 3;-2 (správně 3;2), E ?;? (správně -4;1)".
+std::string wrong_answers_text(const PassResult& result);
+
+}  // namespace souradnice::results

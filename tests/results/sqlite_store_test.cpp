@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "results/sqlite_store.h"
+#include "sample.h"
+
+namespace souradnice::results {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/souradnice-results-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "trida" / "vysledky.sqlite";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Every byte of the database's files, the WAL and its index included.
+    std::string file_bytes() const {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::ifstream in(file_.string() + suffix, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(SqliteStoreTest, KeepsResultsAcrossReopeningAndEachReportOnce) {
+    {
+        SqliteStore store(file_);
+        EXPECT_TRUE(store.add(sample::pass("report-0001", "Eva", "BE")));
+        EXPECT_TRUE(store.add(sample::pass("report-0002", "Jiří 'Ř' \"x\"; --")));
+        // The same report again (its answer was lost on the way): kept once.
+        EXPECT_FALSE(store.add(sample::pass("report-0001", "Eva", "")));
+        store.set_class_code("08:15:30.25");
+    }
+    SqliteStore store(file_);
+    const auto all = store.all();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].name, "Eva");
+    EXPECT_EQ(all[0].score(), 8);
+    EXPECT_EQ(all[0].answers.size(), 10u);
+    EXPECT_EQ(all[0].answers[1].x, "-3");
+    EXPECT_EQ(all[0].answers[1].right_x, -4);
+    EXPECT_EQ(all[1].name, "Jiří 'Ř' \"x\"; --");
+    EXPECT_EQ(all[1].score(), 10);
+    EXPECT_EQ(all[1].received.size(), std::string("2026-12-25 10:31:02").size());
+    EXPECT_EQ(store.class_code(), "08:15:30.25");
+}
+
+TEST_F(SqliteStoreTest, TheFileIsInWalModeAndTheTeachersAlone) {
+    SqliteStore store(file_);
+    store.add(sample::pass("report-0001", "Eva"));
+    struct stat st {};
+    ASSERT_EQ(stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((file_.string() + "-wal").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(file_.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), SqliteStore::schema_version);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, AFileOfANewerSchemaIsRefusedAndLeftAlone) {
+    { SqliteStore store(file_); store.add(sample::pass("report-0001", "Eva")); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+        SqliteStore newer(file_);
+        FAIL() << "opened a file of schema version 99";
+    } catch (const StoreError& e) {
+        EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
+    }
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(SqliteStore(file_).all().size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, ClearingTheClassWipesTheNamesFromEveryFile) {
+    const std::string names[] = {"Zdeňka Přeučilová", "Bohuslav Kratochvíl"};
+    {
+        SqliteStore store(file_);
+        store.set_class_code("09:00:00.00");
+        int n = 0;
+        for (const std::string& name : names)
+            for (int pass = 0; pass < 30; ++pass) store.add(sample::pass("report-" + std::to_string(1000 + n++), name));
+        ASSERT_NE(file_bytes().find(names[0]), std::string::npos);  // the search can see them
+        store.clear();
+        EXPECT_TRUE(store.all().empty());
+        EXPECT_EQ(store.class_code(), "09:00:00.00");
+        for (const std::string& name : names) EXPECT_EQ(file_bytes().find(name), std::string::npos) << name;
+        // The cleared class takes new results.
+        EXPECT_TRUE(store.add(sample::pass("report-2000", "Eva")));
+    }
+    for (const std::string& name : names) EXPECT_EQ(file_bytes().find(name), std::string::npos) << name;
+    EXPECT_EQ(SqliteStore(file_).all().size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, EveryAcknowledgedResultSurvivesAKill) {
+    // A child adds reports and tells of each one once add() has returned; it
+    // is killed at a moment of its own. Every report it told of must be there.
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipe_fds[0]);
+        SqliteStore store(file_);
+        for (int n = 0;; ++n) {
+            store.add(sample::pass("report-" + std::to_string(100000 + n), "Eva", n % 2 ? "A" : ""));
+            const char told = 1;
+            if (write(pipe_fds[1], &told, 1) != 1) _exit(1);
+        }
+    }
+    close(pipe_fds[1]);
+    int told = 0;
+    char c;
+    while (told < 40 && read(pipe_fds[0], &c, 1) == 1) ++told;
+    kill(child, SIGKILL);
+    // Whatever it told of before it died, to the last byte in the pipe.
+    while (read(pipe_fds[0], &c, 1) == 1) ++told;
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    SqliteStore store(file_);
+    const auto all = store.all();
+    ASSERT_GE(static_cast<int>(all.size()), told);
+    for (int n = 0; n < told; ++n) {
+        EXPECT_EQ(all[n].id, "report-" + std::to_string(100000 + n));
+        EXPECT_EQ(all[n].score(), n % 2 ? 9 : 10);
+    }
+}
+
+TEST(DataDir, FollowsXdgDataHomeThenHome) {
+    const char* saved_data = std::getenv("XDG_DATA_HOME");
+    const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    EXPECT_EQ(default_data_dir(), "/srv/data/souradnice");
+    setenv("XDG_DATA_HOME", "relative", 1);  // a relative one is to be ignored
+    setenv("HOME", "/home/ucitel", 1);
+    EXPECT_EQ(default_data_dir(), "/home/ucitel/.local/share/souradnice");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    EXPECT_THROW(default_data_dir(), StoreError);
+    if (saved_data) setenv("XDG_DATA_HOME", saved_data, 1);
+    setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace souradnice::results
