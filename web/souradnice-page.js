@@ -34,6 +34,7 @@
   window.souradnice = state;
 
   let keyWaiter = null;  // wakes a run that sleeps until the next key
+  const besides = [];    // what stands beside the drill (the answer sheet)
   let audio = null;
 
   // A class code, HH:MM:SS.CC as the desktop's --clock takes it.
@@ -69,6 +70,7 @@
     },
     keyArrived() {
       state.waiting = true;
+      for (const part of besides) part.atWait();
       return new Promise(resolve => { keyWaiter = resolve; });
     },
     clock() {
@@ -150,6 +152,7 @@
     // Opened from disk, the served page cannot fetch its module: say which file can.
     endedHint.hidden = !(error && location.protocol === 'file:');
     ended.classList.add('shown');
+    for (const part of besides) part.atWait();
     restart.focus();
   }
 
@@ -169,8 +172,13 @@
   }
 
   window.addEventListener('keydown', onKeyDown);
-  // A click anywhere gives the keys back to the drill while it runs.
-  document.addEventListener('click', () => { if (state.running) canvas.focus(); });
+  // A click anywhere gives the keys back to the drill while it runs, except a
+  // tap on the page's keys that types into a field beside the drill.
+  document.addEventListener('click', event => {
+    if (!state.running) return;
+    if (event.target.closest('#keys') && besides.some(part => part.holdsFocus())) return;
+    canvas.focus();
+  });
   // A module that failed (rather than ended) cannot run again: load it anew.
   restart.addEventListener('click', () => (state.error ? location.reload() : start()));
 
@@ -183,7 +191,12 @@
     const code = button.dataset.code;
     const text = button.dataset.text || '';
     let timer = null;
-    const tap = () => { if (state.running && !help.shown()) pressKey(code, text, 0); };
+    const tap = () => {
+      if (!state.running || help.shown()) return;
+      // A field beside the drill with the focus takes the key instead.
+      if (besides.some(part => part.takeKey(code, text))) return;
+      pressKey(code, text, 0);
+    };
     const release = () => {
       button.classList.remove('down');
       clearTimeout(timer);
@@ -269,6 +282,32 @@
         .then(() => navigator.serviceWorker.register('service-worker.js'))
         .catch(() => {});
   }
+
+  // What stands beside the drill sees it through this: the reading pass as
+  // the module holds it, and the drill's own keys. It looks in at every wait
+  // and may take the page's own keys while one of its fields has focus.
+  window.souradnicePage = {
+    add(part) { besides.push(part); },
+    drill: {
+      // {where: 0 outside a reading pass, 1 while the points are written
+      // down, 2 once the drill has listed them; points: [{letter, x, y}]}
+      reading() {
+        if (!module || !state.running) return { where: 0, points: [] };
+        const at = module._souradnice_reading();
+        const head = new Int32Array(module.HEAPU8.buffer, at, 2);
+        if (head[0] === 0) return { where: 0, points: [] };
+        const rows = new Int32Array(module.HEAPU8.buffer, at + 8, 3 * head[1]);
+        const points = [];
+        for (let i = 0; i < head[1]; i++) {
+          points.push({ letter: String.fromCharCode(rows[3 * i]), x: rows[3 * i + 1], y: rows[3 * i + 2] });
+        }
+        return { where: head[0], points };
+      },
+      press(code, text) { if (state.running && !help.shown()) pressKey(code, text, 0); },
+      giveKeysBack() { if (state.running) canvas.focus(); },
+      ownKeysShown: () => side.classList.contains('with-keys'),
+    },
+  };
 
   createSouradnice({ host }).then(instance => {
     module = instance;

@@ -1,11 +1,16 @@
 // The drill's entry points in the browser, called by the page's script.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/cells.h"
+#include "core/glyphs.h"
 #include "core/palette.h"
 #include "drill/drill.h"
 #include "hosts/web_host.h"
+#include "services/random.h"
 #include "services/services.h"
 
 using namespace souradnice;
@@ -16,10 +21,50 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_key(const char* code, const char*
 
 // One whole run of the drill; resolves (through ASYNCIFY) with its exit status
 // once the program has ended. The page may start another run after that.
+namespace {
+
+// The run in progress, for the answer sheet's look at it between keys; null
+// while none runs.
+struct CurrentRun {
+    const Services* services = nullptr;
+    const DrillState* state = nullptr;
+} current;
+
+}  // namespace
+
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
     WebHost host;
     auto services = std::make_unique<Services>(host);
-    return run_program(*services, run_drill);
+    DrillState state;
+    current = {services.get(), &state};
+    struct Forget {
+        ~Forget() { current = {}; }
+    } forget;
+    return run_program(*services, [&state](Services& s) { DrillProgram::run(s, state); });
+}
+
+// Where a waiting run stands in the reading exercise, for the page's answer
+// sheet, as the drill's own state has it: [where, count, then letter, x, y of
+// each point], where is 0 outside a pass (and nothing follows), 1 while the
+// pupil writes the points down, 2 once the drill has listed its answers and
+// asks whether to go again. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_reading() {
+    static std::vector<int> answer;
+    answer.assign(1, 0);
+    if (!current.state || !current.state->points_x || !current.state->points_y) return answer.data();
+    const DrillState& state = *current.state;
+    const std::int16_t count = round_int(state.point_count);
+    // The repeat question stands on row 23 in colour 13 only after the list.
+    const Services& s = *current.services;
+    const bool listed = s.cursor == TextCursor{24, 1} &&
+                        cell_shows(s.screen, {23, 1}, glyph_set[static_cast<std::uint8_t>('U')], 13);
+    answer = {listed ? 2 : 1, count};
+    for (std::int16_t i = 1; i <= count; ++i) {
+        answer.push_back(static_cast<unsigned char>(state.letters.at(i - 1)));
+        answer.push_back(static_cast<int>((*state.points_x)[i]));
+        answer.push_back(static_cast<int>((*state.points_y)[i]));
+    }
+    return answer.data();
 }
 
 #ifdef SOURADNICE_WEB_FAULT

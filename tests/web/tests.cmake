@@ -43,6 +43,14 @@ if(TARGET souradnice-replay)
             FIXTURES_REQUIRED web_site
             TIMEOUT 600)
     endforeach()
+    # The pupil's answer sheet beside the reading exercise.
+    add_test(NAME web_sheet
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sheet_test.mjs
+            --web ${SOURADNICE_WEB_BUILD_DIR}/web
+            --replay $<TARGET_FILE:souradnice-replay>)
+    set_tests_properties(web_sheet PROPERTIES
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 300)
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
         add_test(NAME web_print

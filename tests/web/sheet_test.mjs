@@ -1,0 +1,254 @@
+// The pupil's answer sheet beside the reading exercise, in headless
+// Chromium: typed with the keyboard and with the page's own keys while the
+// drill gets none of them (its canvas stays the replay tool's screen), each
+// row marked against the drill's points, a fresh sheet for the next pass, and
+// its place beside or below the screen.
+//
+//   node sheet_test.mjs --web DIR --replay FILE
+//
+// The right answers come from the replay tool's results screen, read back
+// cell by cell with its glyph set.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { parseArgs } from 'node:util';
+import { serve, launchChromium } from './static_server.mjs';
+import { assertSameScreen, canvasIndices, replayScreen } from './screens.mjs';
+
+const { values: args } = parseArgs({
+  options: { web: { type: 'string' }, replay: { type: 'string' } },
+});
+assert.ok(args.web && args.replay, 'usage: sheet_test.mjs --web DIR --replay FILE');
+
+let server;
+let browser;
+const scratch = mkdtempSync(join(tmpdir(), 'souradnice-sheet-'));
+const replay = (time, script) => replayScreen(args.replay, scratch, time, script);
+execFileSync(args.replay, ['--glyphs', join(scratch, 'glyphs')]);
+const glyphs = readFileSync(join(scratch, 'glyphs'));
+
+before(async () => {
+  server = await serve(join(args.web, 'site'));
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// The character a cell of a raw screen shows (its set pixels against the
+// glyph set), or null.
+function cellChar(raw, row, column) {
+  for (let code = 32; code < 128; code++) {
+    let same = true;
+    for (let y = 0; y < 14 && same; y++) {
+      const bits = glyphs[code * 14 + y];
+      for (let x = 0; x < 8 && same; x++) {
+        const set = raw[((row - 1) * 14 + y) * 640 + (column - 1) * 8 + x] !== 0;
+        same = set === ((bits >> (7 - x) & 1) === 1);
+      }
+    }
+    if (same) return String.fromCharCode(code);
+  }
+  return null;
+}
+
+// The points of the pass the replay's keys end on, read off its results
+// list: rows 2 to 11, «A[-3; 5]».
+function replayAnswers(time, keys) {
+  const raw = replay(time, keys);
+  const answers = [];
+  for (let row = 2; row <= 11; row++) {
+    let line = '';
+    for (let column = 1; column <= 12; column++) {
+      const c = cellChar(raw, row, column);
+      line += c ?? '?';
+      if (c === ']') break;
+    }
+    const m = /^([A-J])\[ ?(-?\d+); ?(-?\d+)\]$/.exec(line);
+    assert.ok(m, `result line ${row}: ${line}`);
+    answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
+  }
+  return answers;
+}
+
+async function open(url, contextOptions = {}) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e.message));
+  await page.goto(url);
+  await sleeping(page);
+  return page;
+}
+
+const sleeping = page =>
+  page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+
+// A key to the drill (the canvas has focus), then its next wait.
+async function drillKey(page, key) {
+  await page.evaluate(() => window.souradnice.waiting = false);
+  await page.keyboard.press(key);
+  await page.waitForFunction(() => window.souradnice.waiting || !window.souradnice.running);
+}
+
+const sheetRows = page => page.$$eval('#sheet .row', rows => rows.map(r => ({
+  letter: r.querySelector('.letter').textContent,
+  x: r.querySelectorAll('input')[0].value,
+  y: r.querySelectorAll('input')[1].value,
+  mark: r.classList.contains('right') ? 'right' : r.classList.contains('wrong') ? 'wrong' : '',
+})));
+
+// What a pupil writes: the answers, with the rows in wrong written wrong and
+// those in blank left empty.
+function written(answers, { wrong = '', blank = '' } = {}) {
+  return answers.map(a => ({
+    letter: a.letter,
+    x: blank.includes(a.letter) ? '' : String(wrong.includes(a.letter) ? -a.x + (a.x === 0 ? 1 : 0) : a.x),
+    y: blank.includes(a.letter) ? '' : String(a.y),
+  }));
+}
+
+test('keyboard: typed into the sheet, not the drill; marked against its points', async () => {
+  const time = '09:41:07.00';
+  const page = await open(server.url + '?clock=' + time, { viewport: { width: 1280, height: 720 } });
+  assert.equal(await page.locator('#sheet').isVisible(), false, 'no sheet at the menu');
+  await drillKey(page, '2');
+  assert.equal(await page.locator('#sheet').isVisible(), true, 'the sheet in the reading pass');
+  const answers = replayAnswers(time, '2x');
+  assert.deepEqual((await sheetRows(page)).map(r => r.letter), answers.map(a => a.letter));
+
+  // Two rows wrong, one blank; "a", "n" and "." are no digits and stay out.
+  const pupil = written(answers, { wrong: 'BG', blank: 'E' });
+  await page.click('#sheet input[name="Ax"]');
+  for (const row of pupil) {
+    await page.keyboard.type(row.x + 'an.');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(row.y);
+    await page.keyboard.press('Tab');
+  }
+  assert.deepEqual((await sheetRows(page)).map(({ mark, ...r }) => r), pupil);
+  // None of those keys reached the drill.
+  assertSameScreen(await canvasIndices(page), replay(time, '2'), 'the points, while the sheet is filled');
+
+  // The sheet's button presses the drill's key for the answers.
+  await page.evaluate(() => window.souradnice.waiting = false);
+  await page.click('#sheet .check');
+  await page.waitForFunction(() => window.souradnice.waiting);
+  assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}'), 'the drill lists its answers');
+  const marked = await sheetRows(page);
+  assert.deepEqual(marked.map(r => r.mark),
+      answers.map(a => ('BGE'.includes(a.letter) ? 'wrong' : 'right')));
+  assert.equal(await page.textContent('#sheet .score'), 'Správně 7 z 10');
+
+  // The drill's own A: a new pass, a fresh sheet.
+  await drillKey(page, 'a');
+  assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}a'), 'the next pass');
+  const second = replayAnswers(time, '2{Enter}ax');
+  const rows = await sheetRows(page);
+  assert.ok(rows.every(r => r.x === '' && r.y === '' && r.mark === ''), JSON.stringify(rows));
+  assert.equal(await page.textContent('#sheet .score'), '');
+  // All right this time, asked for with the drill's own key.
+  for (const row of written(second)) {
+    await page.fill(`#sheet input[name="${row.letter}x"]`, row.x);
+    await page.fill(`#sheet input[name="${row.letter}y"]`, row.y);
+  }
+  await page.focus('#screen');
+  await drillKey(page, 'x');
+  assert.equal(await page.textContent('#sheet .score'), 'Správně 10 z 10');
+
+  // A pupil who wrote on paper: nothing marked.
+  await drillKey(page, 'a');
+  await drillKey(page, 'x');
+  assert.equal(await page.textContent('#sheet .score'), '');
+  assert.equal((await sheetRows(page)).filter(r => r.mark).length, 0);
+  await drillKey(page, 'n');
+  assert.equal(await page.locator('#sheet').isVisible(), false, 'no sheet back at the menu');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('touch: the page\'s keys type into the focused field; the drill gets them again after', async () => {
+  const time = '10:02:33.00';
+  const page = await open(server.url + '?clock=' + time,
+      { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true });
+  await page.tap('#keys [data-code="Digit2"]');
+  await page.waitForFunction(() => window.souradnice.waiting && !document.getElementById('sheet').hidden);
+  const answers = replayAnswers(time, '2x');
+  await page.tap('#sheet input[name="Ax"]');
+  // The device's own keyboard stays away: the page's keys are there.
+  assert.equal(await page.$eval('#sheet input[name="Ax"]', e => e.inputMode), 'none');
+  const keyOf = c => ({ '-': 'Minus' }[c] || 'Digit' + c);
+  // "9", Backspace, then the answer; Enter moves to y; the wrong y for A.
+  await page.tap('#keys [data-code="Digit9"]');
+  await page.tap('#keys [data-code="Backspace"]');
+  for (const c of String(answers[0].x)) await page.tap(`#keys [data-code="${keyOf(c)}"]`);
+  await page.tap('#keys [data-code="Enter"]');
+  for (const c of String(answers[0].y + 1)) await page.tap(`#keys [data-code="${keyOf(c)}"]`);
+  await page.tap('#keys [data-code="KeyA"]');  // no digit: not written, not the drill's
+  assert.deepEqual((await sheetRows(page))[0],
+      { letter: 'A', x: String(answers[0].x), y: String(answers[0].y + 1), mark: '' });
+  assertSameScreen(await canvasIndices(page), replay(time, '2'), 'the drill got none of the taps');
+
+  await page.tap('#sheet .check');
+  await page.waitForFunction(() => document.querySelector('#sheet .score').textContent !== '');
+  assert.equal(await page.textContent('#sheet .score'), 'Správně 0 z 10');
+  assert.equal((await sheetRows(page))[0].mark, 'wrong');
+  // The keys are the drill's again: N goes back to the menu.
+  await page.tap('#keys [data-code="KeyN"]');
+  await page.waitForFunction(() => document.getElementById('sheet').hidden);
+  assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}n'), 'back at the menu');
+  await page.context().close();
+});
+
+const layouts = [
+  ['a desktop', { viewport: { width: 1280, height: 720 } }],
+  ['a tablet in landscape', { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true }],
+  ['a tablet in portrait', { viewport: { width: 768, height: 1024 }, hasTouch: true, isMobile: true }],
+  ['a phone', { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }],
+];
+for (const [what, options] of layouts) {
+  test(`layout, ${what}: the sheet beside the screen (below in portrait), all of it in view`, async () => {
+    const page = await open(server.url, options);
+    await page.keyboard.press('2');
+    await page.waitForFunction(() => !document.getElementById('sheet').hidden);
+    const boxes = await page.evaluate(() => {
+      const box = e => e.getBoundingClientRect().toJSON();
+      return {
+        view: { width: innerWidth, height: innerHeight },
+        scrolled: { width: document.documentElement.scrollWidth, height: document.documentElement.scrollHeight },
+        screen: box(document.getElementById('screen')),
+        parts: [...document.querySelectorAll('#sheet input, #sheet button, #side button')]
+            .filter(e => e.checkVisibility()).map(box),
+        sheet: box(document.getElementById('sheet')),
+      };
+    });
+    assert.deepEqual(boxes.scrolled, boxes.view, 'nothing to scroll');
+    for (const p of boxes.parts) {
+      assert.ok(p.left >= 0 && p.top >= 0 && p.right <= boxes.view.width + 0.5 &&
+                p.bottom <= boxes.view.height + 0.5, JSON.stringify(p));
+    }
+    assert.equal(boxes.parts.filter(p => p.width > 0).length >= 21, true);
+    if (boxes.view.width > boxes.view.height) {
+      assert.ok(boxes.sheet.left >= boxes.screen.right - 0.5, 'beside the screen');
+    } else {
+      assert.ok(boxes.sheet.top >= boxes.screen.bottom - 0.5, 'below the screen');
+    }
+    assert.ok(boxes.screen.width >= 320, `the screen keeps room: ${boxes.screen.width} px`);
+    await page.context().close();
+  });
+}
+
+test('the one-file page carries the sheet', async () => {
+  const page = await open(pathToFileURL(resolve(args.web, 'souradnice.html')).href);
+  await page.keyboard.press('2');
+  await page.waitForFunction(() => !document.getElementById('sheet').hidden);
+  assert.equal((await sheetRows(page)).length, 10);
+  await page.context().close();
+});
