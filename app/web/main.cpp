@@ -19,8 +19,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_key(const char* code, const char*
     return web_key_down(code, text, mods);
 }
 
-// One whole run of the drill; resolves (through ASYNCIFY) with its exit status
-// once the program has ended. The page may start another run after that.
 namespace {
 
 // The run in progress, for the answer sheet's look at it between keys; null
@@ -32,6 +30,8 @@ struct CurrentRun {
 
 }  // namespace
 
+// One whole run of the drill; resolves (through ASYNCIFY) with its exit status
+// once the program has ended. The page may start another run after that.
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
     WebHost host;
     auto services = std::make_unique<Services>(host);
