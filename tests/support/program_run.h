@@ -45,7 +45,7 @@ inline ProgramRun run_program_file(const std::string& program, const std::vector
         const int null_fd = ::open("/dev/null", O_RDONLY);
         ::dup2(null_fd, 0);
         if (limits) limits();
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data());  // a bare name is looked up on PATH
         ::_exit(127);
     }
     int raw = 0;

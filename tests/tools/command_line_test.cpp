@@ -146,6 +146,34 @@ TEST_F(CommandLine, WhatAProgramEchoesIsEscapedOnOneLine) {
     }
 }
 
+// Each program that takes a class code refuses a malformed one on one line
+// with status 2 before it does anything else.
+TEST_F(CommandLine, EveryProgramRefusesAMalformedClassCode) {
+    const struct {
+        const char* program;
+        std::vector<std::string> before, after;  // the code goes between
+    } takers[] = {
+        {"souradnice", {"--clock"}, {}},
+        {"souradnice-replay", {"--raw", "@out", "--time"}, {"2"}},
+        {"souradnice-worksheet", {"--clock"}, {"-o", "@out"}},
+    };
+    for (const auto& t : takers) {
+        if (!path_of(t.program)) continue;
+        for (const char* code : {"24:00:00.00", "12:60:00.00", "12:00:60.00", "12:00:00,00", "12-00-00.00",
+                                 "12:00:00.0", "12:00:00.000", "1:00:00.00", "12:00:0a.00", "12:00:00.a0",
+                                 " 12:00:00.00", "12:00:00.00\n", "", "12:00:00"}) {
+            std::vector<std::string> args = t.before;
+            args.push_back(code);
+            args.insert(args.end(), t.after.begin(), t.after.end());
+            const std::string what = std::string(t.program) + " «" + code + "»";
+            const ProgramRun r = run(t.program, with_files(args));
+            EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+            expect_one_clean_line(r, t.program, what);
+            EXPECT_FALSE(fs::exists(dir / "out")) << what;
+        }
+    }
+}
+
 #ifdef SOURADNICE_DESKTOP_PROGRAM
 TEST_F(CommandLine, CzechMessagesAreEscapedAndRefuseTwiceToo) {
     const ProgramRun code = run("souradnice", {"--clock", "\x1b[2J"}, "cs");
