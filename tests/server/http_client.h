@@ -4,6 +4,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -47,6 +48,23 @@ public:
             ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
             ::close(fd_);
             throw std::runtime_error("connect");
+        }
+    }
+    // To a numeric IPv4 or IPv6 address ("192.168.1.20", "::1").
+    RawClient(const std::string& host, std::uint16_t port) {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) {
+            throw std::runtime_error("address " + host);
+        }
+        fd_ = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected = fd_ >= 0 && ::connect(fd_, found->ai_addr, found->ai_addrlen) == 0;
+        ::freeaddrinfo(found);
+        if (!connected) {
+            if (fd_ >= 0) ::close(fd_);
+            throw std::runtime_error("connect " + host);
         }
     }
     RawClient(const RawClient&) = delete;

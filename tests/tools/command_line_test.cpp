@@ -30,6 +30,9 @@ const std::vector<Program>& programs() {
 #ifdef SOURADNICE_DESKTOP_PROGRAM
         {"souradnice", SOURADNICE_DESKTOP_PROGRAM},
 #endif
+#ifdef SOURADNICE_SERVER_PROGRAM
+        {"souradnice-server", SOURADNICE_SERVER_PROGRAM},
+#endif
     };
     return all;
 }
@@ -99,6 +102,8 @@ TEST_F(CommandLine, AnOptionGivenTwiceIsRefusedInEveryProgram) {
         {"souradnice-storm", {"--seed", "1", "--seed", "2", "--keys", "10"}, "--seed"},
         {"souradnice", {"--clock", "08:00:00.00", "--clock", "09:00:00.00"}, "--clock"},
         {"souradnice", {"--fullscreen", "--clock", "08:00:00.00", "--fullscreen"}, "--fullscreen"},
+        {"souradnice-server", {"--timeout", "5", "--timeout", "6", "@out"}, "--timeout"},
+        {"souradnice-server", {"--per-client", "5", "--per-client", "6", "@out"}, "--per-client"},
     };
     for (const auto& c : cases) {
         if (!path_of(c.program)) continue;  // the desktop program is not built
@@ -134,6 +139,8 @@ TEST_F(CommandLine, WhatAProgramEchoesIsEscapedOnOneLine) {
         {"souradnice-storm", {"--keys", "1\n2"}, 2, "1\\n2"},
         {"souradnice-storm", {"--seed", "\xc2\x9b" "5"}, 2, "\\xc2\\x9b" "5"},
         {"souradnice-storm", {attack}, 2, attack_shown},
+        {"souradnice-server", {"--port", attack, "@x.pdf"}, 2, attack_shown},
+        {"souradnice-server", {"@missing\n"}, 2, "missing\\n"},
     };
     for (const auto& c : cases) {
         if (!path_of(c.program)) continue;

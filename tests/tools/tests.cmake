@@ -19,3 +19,9 @@ if(TARGET souradnice-replay)
     add_test(NAME replay_screens_kept
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/screens_kept.sh $<TARGET_FILE:souradnice-replay>)
 endif()
+# The classroom server's command line in the table of every program's.
+if(TARGET test_tools AND TARGET souradnice-server)
+    target_compile_definitions(test_tools PRIVATE
+        SOURADNICE_SERVER_PROGRAM="$<TARGET_FILE:souradnice-server>")
+    add_dependencies(test_tools souradnice-server)
+endif()

@@ -1,0 +1,219 @@
+// The program's command line: each refusal is one line and status 2 (1 for a
+// port in use), the addresses it announces are those that serve, and Ctrl+C
+// ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "http_client.h"
+#include "server/listener.h"
+#include "site_fixture.h"
+#include "support/program_run.h"
+
+namespace souradnice::server {
+namespace {
+
+using souradnice::testing::ProgramRun;
+
+ProgramRun run(const std::vector<std::string>& args) {
+    return souradnice::testing::run_program_file(SOURADNICE_SERVER_PROGRAM, args, [] { ::alarm(20); });
+}
+
+TEST(CommandLine, EachBadArgumentIsOneLineAndStatus2) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "x");
+    const std::string site = (folder.path() / "site").string();
+    const std::string file = (folder.path() / "site/index.html").string();
+    const struct {
+        std::vector<std::string> args;
+        const char* says;  // what the line must name
+    } cases[] = {
+        {{"--port", "99999", site}, "--port 99999: not a port number"},
+        {{"--port", "65536", site}, "--port 65536"},
+        {{"--port", "-1", site}, "--port -1"},
+        {{"--port", "", site}, "--port : not a port"},
+        {{"--port", "80a", site}, "--port 80a"},
+        {{"--port", " 80", site}, "--port  80"},
+        {{"--port", "123456", site}, "--port 123456"},
+        {{"--listen", "", site}, "--listen : an empty address"},
+        {{"--listen", "999.1.1.1", site}, "--listen 999.1.1.1: not an IPv4 or IPv6 address"},
+        {{"--listen", "example.com", site}, "--listen example.com"},
+        {{"--listen", ":::", site}, "--listen :::"},
+        {{"--listen", "[::1", site}, "--listen [::1"},
+        {{"--listen", "192.0.2.77", site}, "cannot serve on 192.0.2.77"},  // no address of this computer
+        {{"--listen", "fe80::1", site}, "cannot serve on fe80::1"},       // link-local, without its interface
+        {{"--listen", "127.0.0.1\x1b[2J", site}, "--listen 127.0.0.1\\x1b[2J"},
+        {{"--timeout", "0", site}, "--timeout 0: not a whole number from 1 to 3600"},
+        {{"--timeout", "3601", site}, "--timeout 3601"},
+        {{"--timeout", "1.5", site}, "--timeout 1.5"},
+        {{"--per-client", "0", site}, "--per-client 0: not a whole number from 1 to 10000"},
+        {{"--per-client", "many", site}, "--per-client many"},
+        {{"--listen"}, "--listen needs a value"},
+        {{site, "--port"}, "--port needs a value"},
+        {{"--port", "8000", "--port", "8001", site}, "--port given twice"},
+        {{"--listen", "::", "--listen", "::", site}, "--listen given twice"},
+        {{"--bogus", site}, "unknown option --bogus"},
+        {{}, "which folder to serve?"},
+        {{site, site}, "one site folder only"},
+        {{(folder.path() / "missing").string()}, "missing: no such folder"},
+        {{file}, "index.html: no such folder"},
+        {{"--port", "0", "a\nb"}, "a\\nb: no such folder"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = ::testing::PrintToString(c.args);
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_TRUE(r.err.starts_with("souradnice-server: ")) << what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err;
+    }
+}
+
+TEST(CommandLine, APortInUseIsOneLineAndStatus1) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "x");
+    Listener taken(parse_listen_address("127.0.0.1"), 0, 16);
+    const ProgramRun r = run({"--port", std::to_string(taken.port()), (folder.path() / "site").string()});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "souradnice-server: cannot serve on 127.0.0.1 port " + std::to_string(taken.port()) +
+                         ": Address already in use\n");
+}
+
+// The program started, its announcement read, then stopped by Ctrl+C.
+class Started {
+public:
+    explicit Started(const std::vector<std::string>& args) {
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        std::vector<char*> argv{const_cast<char*>(SOURADNICE_SERVER_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            const int null_fd = ::open("/dev/null", O_WRONLY);  // the request log
+            ::dup2(null_fd, 2);
+            ::alarm(30);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        out_ = out[0];
+        // Until it says how it stops: the announcement is whole.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (text_.find("Ctrl+C stops the server.\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < end && read_some()) {
+        }
+    }
+    ~Started() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+    }
+
+    const std::string& text() const { return text_; }
+
+    // Ctrl+C: the status it ends with, and what it said to the end.
+    int interrupt() {
+        ::kill(pid_, SIGINT);
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        while (read_some()) {
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+
+    // Each announced URL: its host and port.
+    std::vector<std::pair<std::string, std::uint16_t>> urls() const {
+        std::vector<std::pair<std::string, std::uint16_t>> found;
+        const std::regex url(R"(^  http://(\[([^\]]+)\]|([0-9.]+)):([0-9]+)/(  \(this computer only\))?$)");
+        std::istringstream lines(text_);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch parts;
+            if (!std::regex_match(line, parts, url)) continue;
+            found.emplace_back(parts[2].matched ? parts[2].str() : parts[3].str(),
+                               static_cast<std::uint16_t>(std::stoi(parts[4].str())));
+        }
+        return found;
+    }
+
+private:
+    bool read_some() {
+        pollfd waiting{out_, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) <= 0) return false;
+        char bytes[4096];
+        const ssize_t got = ::read(out_, bytes, sizeof bytes);
+        if (got <= 0) return false;
+        text_.append(bytes, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string text_;
+};
+
+TEST(CommandLine, AnnouncesTheAddressesThatServeAndStopsOnCtrlC) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>page</p>");
+    const std::string site = (folder.path() / "site").string();
+    const struct {
+        const char* listen;
+        const char* must_include;  // an address every machine has
+        bool only;                 // and nothing else
+    } cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},
+        {"localhost", "127.0.0.1", true},
+        {"::1", "::1", true},
+        {"[::1]", "::1", true},
+        {"0.0.0.0", "127.0.0.1", false},
+        {"::", "::1", false},
+    };
+    for (const auto& c : cases) {
+        Started server({"--listen", c.listen, "--port", "0", site});
+        const auto urls = server.urls();
+        ASSERT_FALSE(urls.empty()) << c.listen << ": " << server.text();
+        bool included = false;
+        for (const auto& [host, port] : urls) {
+            included = included || host == c.must_include;
+            EXPECT_NE(port, 0) << c.listen;
+            EXPECT_EQ(port, urls.front().second) << c.listen;
+            // Each one serves the page.
+            testing::RawClient client(host, port);
+            client.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
+            const auto reply = client.read_reply();
+            ASSERT_TRUE(reply) << c.listen << " " << host;
+            EXPECT_EQ(reply->body, "<p>page</p>") << c.listen << " " << host;
+        }
+        EXPECT_TRUE(included) << c.listen << ": " << server.text();
+        if (c.only) {
+            EXPECT_EQ(urls.size(), 1u) << c.listen << ": " << server.text();
+        }
+        if (std::string(c.listen) == "::") {
+            // IPv4 too, on the same socket.
+            bool four = false;
+            for (const auto& url : urls) four = four || url.first == "127.0.0.1";
+            EXPECT_TRUE(four) << server.text();
+        }
+        EXPECT_EQ(server.interrupt(), 0) << c.listen;
+        EXPECT_TRUE(server.text().ends_with("Server stopped.\n")) << server.text();
+    }
+}
+
+}  // namespace
+}  // namespace souradnice::server

@@ -1,0 +1,156 @@
+// The server over real loopback sockets: paths as a client may send them
+// on the wire, connections that send nothing or half a request closed after
+// the timeout, one address held to its share of connections while others
+// are served, and one escaped log line per request.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http_client.h"
+#include "server/http_server.h"
+#include "site_fixture.h"
+
+namespace souradnice::server {
+namespace {
+
+using testing::RawClient;
+using testing::request;
+using Clock = std::chrono::steady_clock;
+
+class OverSockets : public ::testing::Test {
+protected:
+    void start(unsigned timeout, unsigned per_client) {
+        folder.write("site/index.html", "<p>page</p>");
+        folder.write("site/sub/index.html", "<p>sub</p>");
+        folder.write("secret.txt", "outside");
+        ServerOptions options;
+        options.site = folder.path() / "site";
+        options.timeout_seconds = timeout;
+        options.per_client = per_client;
+        server = std::make_unique<testing::RunningServer>(std::move(options));
+    }
+
+    testing::ScratchFolder folder;
+    std::unique_ptr<testing::RunningServer> server;
+};
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST_F(OverSockets, PathsThatLeaveTheSiteAreRefusedAsSent) {
+    start(10, 16);
+    const struct {
+        const char* target;
+        int status;
+    } cases[] = {
+        {"/../secret.txt", 400},
+        {"/sub/../../secret.txt", 400},
+        {"/%2e%2e/secret.txt", 400},
+        {"/%2E%2E%2Fsecret.txt", 400},
+        {"/sub%2f..%2f..%2fsecret.txt", 400},
+        {"/..\\secret.txt", 404},          // a backslash is a name's letter here
+        {"/%252e%252e/secret.txt", 404},   // decoded once: a name, not a climb
+        {"/index.html%00.png", 400},
+        {"/secret.txt", 404},
+        {"../secret.txt", 400},
+        {"/sub/", 200},
+        {"/index.html?x=/../secret.txt", 200},
+    };
+    for (const auto& c : cases) {
+        const auto reply = request(server->port, "GET", c.target);
+        ASSERT_TRUE(reply) << c.target;
+        EXPECT_EQ(reply->status, c.status) << c.target;
+        EXPECT_EQ(reply->body.find("outside"), std::string::npos) << c.target;
+    }
+}
+
+TEST_F(OverSockets, KeepsAConnectionOpenForTheNextRequest) {
+    start(10, 16);
+    RawClient client(server->port);
+    for (const char* path : {"/", "/sub/", "/missing"}) {
+        ASSERT_TRUE(client.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: t\r\n\r\n")) << path;
+        const auto reply = client.read_reply();
+        ASSERT_TRUE(reply) << path;
+        EXPECT_NE(reply->header("connection"), "close") << path;
+    }
+}
+
+TEST_F(OverSockets, IdleAndHalfSentConnectionsAreClosedAfterTheTimeout) {
+    start(1, 16);
+    const auto start_time = Clock::now();
+    RawClient silent(server->port);
+    RawClient half(server->port);
+    ASSERT_TRUE(half.send("GET /index.html HTTP/1.1\r\nHost: t\r\nAccept: "));
+    RawClient kept(server->port);
+    ASSERT_TRUE(kept.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
+    ASSERT_TRUE(kept.read_reply());
+    EXPECT_TRUE(silent.closed_within(4));
+    EXPECT_TRUE(half.closed_within(4));
+    EXPECT_TRUE(kept.closed_within(4));
+    const double waited = seconds_since(start_time);
+    EXPECT_GE(waited, 0.9);
+    EXPECT_LT(waited, 4);
+    EXPECT_TRUE(server->log->has_line_ending(" 127.0.0.1 - /index.html - closed before the request was complete"))
+        << ::testing::PrintToString(server->log->taken());
+    // The server still serves.
+    EXPECT_EQ(request(server->port, "GET", "/")->status, 200);
+}
+
+TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
+    start(30, 4);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<RawClient>(server->port, "127.0.0.2"));
+    // Held, and served.
+    ASSERT_TRUE(held[0]->send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
+    ASSERT_TRUE(held[0]->read_reply());
+    // One more from that address is closed at once, unanswered.
+    RawClient extra(server->port, "127.0.0.2");
+    extra.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
+    EXPECT_FALSE(extra.read_reply(false, 2));
+    // Another address is served meanwhile, up to its own share.
+    std::vector<std::unique_ptr<RawClient>> others;
+    for (int i = 0; i < 4; ++i) {
+        others.push_back(std::make_unique<RawClient>(server->port, "127.0.0.3"));
+        ASSERT_TRUE(others.back()->send("GET /sub/ HTTP/1.1\r\nHost: t\r\n\r\n"));
+        const auto reply = others.back()->read_reply();
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->body, "<p>sub</p>");
+    }
+    // A connection given back makes room for the next.
+    held.pop_back();
+    bool served = false;
+    for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+        served = request(server->port, "GET", "/", "", "", "127.0.0.2").has_value();
+        if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(served);
+}
+
+TEST_F(OverSockets, EachRequestLeavesOneEscapedLogLine) {
+    start(10, 16);
+    // Sent raw, as a client might: a terminal's control sequence in the path.
+    RawClient client(server->port);
+    ASSERT_TRUE(client.send("GET /\x1b]2;x\x07\x1b[2J HTTP/1.1\r\nHost: t\r\n\r\n"
+                            "GET /index.html HTTP/1.1\r\nHost: t\r\nAccept-Encoding: gzip\r\n\r\n"));
+    client.read_reply();
+    client.read_reply();
+    ASSERT_TRUE(server->log->has_line_ending(" 127.0.0.1 GET /index.html 200 11"))
+        << ::testing::PrintToString(server->log->taken());
+    for (const std::string& line : server->log->taken()) {
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7f) << ::testing::PrintToString(line);
+        }
+    }
+    const auto lines = server->log->taken();
+    bool escaped = false;
+    for (const std::string& line : lines) escaped = escaped || line.find("/\\x1b]2;x\\x07\\x1b[2J") != std::string::npos;
+    EXPECT_TRUE(escaped) << ::testing::PrintToString(lines);
+}
+
+}  // namespace
+}  // namespace souradnice::server
