@@ -49,6 +49,4 @@ add_custom_command(OUTPUT ${catalogues_source}
         -P ${PROJECT_SOURCE_DIR}/cmake/embed-catalogues.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/embed-catalogues.cmake ${embedded_files}
     VERBATIM)
-add_library(souradnice_catalogues STATIC ${catalogues_source})
-souradnice_layer(souradnice_catalogues platform)
-target_link_libraries(souradnice_catalogues PUBLIC souradnice_platform)
+souradnice_library(catalogues SOURCES ${catalogues_source})
