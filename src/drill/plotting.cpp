@@ -13,19 +13,22 @@ namespace souradnice {
 namespace {
 
 constexpr std::int16_t first_prompt_row = 22;
+constexpr std::int16_t first_message_row = 23;
 constexpr std::int16_t last_prompt_row = 24;
 constexpr std::int16_t y_prompt_column = 40;
 
 constexpr std::string_view x_prompt = "ZADEJ x-ovou souřadnici "_cp852;
 constexpr std::string_view y_prompt = "ZADEJ y-ovou souřadnici "_cp852;
 
-// While a coordinate is asked, the lines of a refused entry scroll the prompt
-// rows only: the plane above them keeps its place, so every point drawn
-// afterwards still lies at its coordinates on the axes.
+// While a coordinate is asked, the lines of a refused entry scroll rows 23
+// and 24 only: the plane keeps its place, so every point drawn afterwards
+// still lies at its coordinates on the axes, and row 22 keeps the prompt
+// that says which coordinate is asked, above "Redo from start" and the new
+// "? ".
 class PromptWindow {
 public:
     explicit PromptWindow(Services& s) : s_(s), outside_(s.window) {
-        set_text_window(s, first_prompt_row, last_prompt_row);
+        set_text_window(s, first_message_row, last_prompt_row);
     }
     ~PromptWindow() { set_text_window(s_, outside_.top, outside_.bottom); }
     PromptWindow(const PromptWindow&) = delete;
@@ -45,9 +48,10 @@ void print_answered(Services& s, std::string_view prompt, float value) {
     print_text(s, number[0] == ' ' ? substring(number, 2, max_string_length) : number);
 }
 
-// After refusals the prompt rows hold their messages, and the prompt itself
-// has scrolled away: all three rows are blanked, whole, and the coordinates
-// accepted so far written on row 22 where the dialogue expects them.
+// After refusals the prompt row holds the first refused entry and the rows
+// below it the messages: all three rows are blanked, whole, and the
+// coordinates accepted so far written on row 22 where the dialogue expects
+// them.
 void rewrite_prompt_rows(Services& s, float x, std::optional<float> y = std::nullopt) {
     for (std::int16_t row = first_prompt_row; row <= last_prompt_row; ++row) {
         locate(s, row, 1);

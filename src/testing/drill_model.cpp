@@ -196,13 +196,11 @@ void DrillModel::follow(const Services& s, Place now, KeyEvent last) {
 namespace {
 
 // Where Enter in an entry led, read off the screen.
-enum class Outcome { redo, redo_overflow, redo_type_mismatch, x_again, y_asked, y_again, plotted };
+enum class Outcome { redo, x_again, y_asked, y_again, plotted };
 
 const char* name(Outcome o) {
     switch (o) {
         case Outcome::redo: return "Redo from start";
-        case Outcome::redo_overflow: return "Overflow and Redo from start";
-        case Outcome::redo_type_mismatch: return "Type mismatch and Redo from start";
         case Outcome::x_again: return "the x asked again";
         case Outcome::y_asked: return "the y asked";
         case Outcome::y_again: return "the y asked again";
@@ -211,22 +209,17 @@ const char* name(Outcome o) {
     return "?";
 }
 
-// A refusal asks again with a new "? " in column 1 (the cursor waits in
-// column 3) and "Redo from start" in some row above it: the row just above,
-// or one of the prompt rows, wherever the dialogue keeps its messages. The
-// kind of refusal stands in the row above that message.
-std::optional<Outcome> refusal(const Screen& screen, TextCursor at, Color c) {
-    if (at.column != 3) return std::nullopt;
-    const auto redo_at = [&](int row) {
-        return row >= 1 && row < at.row && text_is(screen, row, 1, "Redo from start", c);
-    };
-    for (const int row : {at.row - 1, 22, 23, 24}) {
-        if (!redo_at(row)) continue;
-        if (row > 1 && text_is(screen, row - 1, 1, "Overflow", c)) return Outcome::redo_overflow;
-        if (row > 1 && text_is(screen, row - 1, 1, "Type mismatch", c)) return Outcome::redo_type_mismatch;
-        return Outcome::redo;
-    }
-    return std::nullopt;
+// A refusal asks again with a new "? " in column 1 of row 24 (the cursor
+// waits in column 3) under "Redo from start" on row 23. The kind of refusal
+// ("Overflow", "Type mismatch") has scrolled past by then.
+bool refusal(const Screen& screen, TextCursor at, Color c) {
+    return at == TextCursor{24, 3} && text_is(screen, 23, 1, "Redo from start", c);
+}
+
+// While it waits, row 22 still says which coordinate is asked: the x prompt
+// from column 1 and, for a y, the y prompt from column 40.
+bool prompt_kept(const Screen& screen, bool x_asked) {
+    return text_is(screen, 22, 1, "ZADEJ x-ovou sou", 7) && (x_asked || text_is(screen, 22, 40, "ZADEJ y-ovou sou", 7));
 }
 
 }  // namespace
@@ -244,8 +237,12 @@ void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
         seen = Outcome::plotted;
     } else if (now != Place::entry) {
         wrong(now, last);
-    } else if (const auto refused = refusal(screen, at, s.foreground)) {
-        seen = *refused;
+    } else if (refusal(screen, at, s.foreground)) {
+        if (!prompt_kept(screen, x_next_))
+            throw ModelFailure{std::string("a refused ") + (x_next_ ? "x" : "y") +
+                               " waits without its prompt on row 22, which reads «" + printable(row_text(screen, 22)) +
+                               "»"};
+        seen = Outcome::redo;
     } else if (x_next_ && at == TextCursor{22, 27}) {
         seen = Outcome::x_again;
     } else if (x_next_ && at == TextCursor{22, 66}) {
@@ -260,7 +257,7 @@ void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
     if (reading) {
         ++counts_.plain_entries;
         const float v = reading->value;
-        const Outcome due = reading->overflow ? Outcome::redo_overflow
+        const Outcome due = reading->overflow ? Outcome::redo
                             : x_next_         ? (v >= -11 && v <= 11 ? Outcome::y_asked : Outcome::x_again)
                                               : (v >= -8 && v <= 8 ? Outcome::plotted : Outcome::y_again);
         if (seen != due)
@@ -270,9 +267,10 @@ void DrillModel::entry_ended(const Services& s, Place now, KeyEvent last) {
     }
 
     switch (seen) {
-        case Outcome::redo: ++counts_.redo_invalid; break;
-        case Outcome::redo_overflow: ++counts_.redo_overflow; break;
-        case Outcome::redo_type_mismatch: ++counts_.redo_type_mismatch; break;
+        case Outcome::redo:
+            ++counts_.refusals;
+            if (reading && reading->overflow) ++counts_.refusals_overflow;
+            break;
         case Outcome::x_again: ++counts_.x_out_of_range; break;
         case Outcome::y_asked:
             x_next_ = false;

@@ -49,9 +49,8 @@ struct DrillCounts {
     std::uint64_t menu_returns = 0;
     std::uint64_t points_plotted = 0;
     std::uint64_t reading_passes = 0;
-    std::uint64_t redo_invalid = 0;
-    std::uint64_t redo_overflow = 0;
-    std::uint64_t redo_type_mismatch = 0;
+    std::uint64_t refusals = 0;           // "Redo from start", with the prompt kept above it
+    std::uint64_t refusals_overflow = 0;  // of them plain decimals too large for a single
     std::uint64_t x_out_of_range = 0;
     std::uint64_t y_out_of_range = 0;
     std::uint64_t ignored_at_questions = 0;

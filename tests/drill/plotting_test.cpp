@@ -122,7 +122,7 @@ TEST(Plotting, EnterTwicePlotsTheOrigin) {
     EXPECT_EQ(run.trimmed(22), row22(x_prompt, y_prompt));
 }
 
-TEST(Plotting, ARefusedEntryScrollsOnlyThePromptRows) {
+TEST(Plotting, ARefusedEntryScrollsOnlyTheRowsBelowItsPrompt) {
     const DrillRun asked("1");
     const DrillRun refused("1abc{Enter}");
     // The plane stays where it was drawn: the x axis on pixel row 175, every
@@ -130,8 +130,9 @@ TEST(Plotting, ARefusedEntryScrollsOnlyThePromptRows) {
     EXPECT_EQ(refused.screen().pixel(100, 175), 12);
     for (int y = 0; y <= 293; ++y)
         for (int x = 0; x < 640; ++x) ASSERT_EQ(refused.screen().pixel(x, y), asked.screen().pixel(x, y));
-    // The prompt and the refused entry have scrolled away above row 22.
-    EXPECT_EQ(refused.trimmed(22), "");
+    // Row 22 keeps the prompt and the refused entry; the message and the new
+    // "? " are below it.
+    EXPECT_EQ(refused.trimmed(22), x_prompt + " abc");
     EXPECT_EQ(refused.trimmed(23), "Redo from start");
     EXPECT_EQ(refused.trimmed(24), "? " + mark);
 

@@ -90,24 +90,27 @@ TEST(RefusalPlane, AnEntryRunningIntoRow24ScrollsOnlyThePromptRows) {
     EXPECT_TRUE(same_plane(run.screen(), DrillRun("13{Enter}5{Enter}").screen()));
 }
 
-// What the pupil sees in rows 22..24, step by step: the messages and the new
-// "? " in grey while an entry is refused, then the prompts with the entries
-// taken.
+// What the pupil sees in rows 22..24, step by step: while a refused entry
+// waits to be typed again, row 22 keeps the prompt with the refused entry
+// (the first of several), "Redo from start" below it and the new "? " under
+// that, all in grey; then the prompts with the entries taken.
 TEST(RefusalPlane, PromptRowsReadAsTheDialogueGoesOn) {
+    const std::string redo = "Redo from start";
     const struct {
-        const char* keys;
+        std::string keys;
         std::vector<std::string> rows;  // 22, 23, 24
     } steps[] = {
-        {"12,5{Enter}", {"", "Redo from start", "? " + mark}},
-        {"11E39{Enter}", {"Overflow", "Redo from start", "? " + mark}},
-        {"15.5%{Enter}", {"Type mismatch", "Redo from start", "? " + mark}},
-        {"12,5{Enter}5.5%{Enter}", {"Type mismatch", "Redo from start", "? " + mark}},
-        {"12,5{Enter}5.5%{Enter}abc{Enter}", {"", "Redo from start", "? " + mark}},
-        {"12,5{Enter}4", {"", "Redo from start", "? 4" + mark}},
+        {"12,5{Enter}", {x_prompt + " 2,5", redo, "? " + mark}},
+        {"11E39{Enter}", {x_prompt + " 1E39", redo, "? " + mark}},  // "Overflow" scrolled past
+        {"15.5%{Enter}", {x_prompt + " 5.5%", redo, "? " + mark}},
+        {"12,5{Enter}5.5%{Enter}", {x_prompt + " 2,5", redo, "? " + mark}},
+        {"12,5{Enter}5.5%{Enter}abc{Enter}", {x_prompt + " 2,5", redo, "? " + mark}},
+        {"12,5{Enter}4", {x_prompt + " 2,5", redo, "? 4" + mark}},
+        {"1" + q100 + "{Enter}", {x_prompt + " " + q100.substr(0, 54), redo, "? " + mark}},
         {"12,5{Enter}abc{Enter}4{Enter}",
          {row22(x_prompt + " 4", y_prompt + " " + mark), "", ""}},
-        {"14{Enter}abc{Enter}", {"", "Redo from start", "? " + mark}},
-        {"14{Enter}abc{Enter}2,5{Enter}-3", {"", "Redo from start", "? -3" + mark}},
+        {"14{Enter}abc{Enter}", {row22(x_prompt + " 4", y_prompt + " abc"), redo, "? " + mark}},
+        {"14{Enter}abc{Enter}2,5{Enter}-3", {row22(x_prompt + " 4", y_prompt + " abc"), redo, "? -3" + mark}},
         {"14{Enter}abc{Enter}2,5{Enter}-3{Enter}",
          {row22(x_prompt + " 4", y_prompt + " -3"), next_question, ""}},
         {"1abc{Enter}4{Enter}abc{Enter}-3{Enter}a", {x_prompt + " " + mark, "", ""}},

@@ -140,8 +140,10 @@ TEST(StormJudge, FailsOnEveryRegionItReadsWhenItIsWrong) {
         {"echo: the y's minus", plotting, 5, another_glyph(22, 66, ' ')},
         // Where Enter led.
         {"refusal: «Redo from start» gone", "12,5{Enter}", 5, blank_first_cell_of("Redo from start", 7)},
-        {"overflow: «Overflow» gone", "1" "99999999999999999999999999999999999999999" "{Enter}", 43,
-         blank_first_cell_of("Overflow", 7)},
+        {"overflow: «Redo from start» gone", "1" "99999999999999999999999999999999999999999" "{Enter}", 43,
+         blank_first_cell_of("Redo from start", 7)},
+        {"refusal: the x prompt gone from row 22", "12,5{Enter}", 5, blank_cell(22, 1)},
+        {"refusal of a y: the y prompt gone from row 22", "13{Enter}2,5{Enter}", 7, blank_cell(22, 40)},
         {"x asked again, cursor at the y", "112{Enter}", 4,
          [](Services& s, ScriptHost&) { s.cursor = {22, 66}; }},
         {"y asked, cursor at the x", "15{Enter}", 3, [](Services& s, ScriptHost&) { s.cursor = {22, 27}; }},

@@ -295,8 +295,8 @@ TEST(DrillModelOracle, ForetellsPlainEntriesAndChecksTheirPoints) {
     EXPECT_EQ(s.failure, "");
     EXPECT_EQ(s.counts.points_plotted, 2u);
     EXPECT_EQ(s.counts.points_checked, 2u);
-    EXPECT_EQ(s.counts.redo_invalid, 1u);
-    EXPECT_EQ(s.counts.redo_overflow, 1u);
+    EXPECT_EQ(s.counts.refusals, 2u);
+    EXPECT_EQ(s.counts.refusals_overflow, 1u);
     EXPECT_EQ(s.counts.x_out_of_range, 1u);
     EXPECT_EQ(s.counts.y_out_of_range, 1u);
     EXPECT_EQ(s.counts.plain_entries, 7u);  // all but «2,5»

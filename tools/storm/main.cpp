@@ -184,10 +184,9 @@ void print(const Counts& c, double seconds) {
     std::printf("returns to the menu        %llu\n", static_cast<unsigned long long>(c.drill.menu_returns));
     std::printf("points plotted             %llu\n", static_cast<unsigned long long>(c.drill.points_plotted));
     std::printf("reading passes             %llu\n", static_cast<unsigned long long>(c.drill.reading_passes));
-    std::printf("refusals: Redo from start  %llu (of them Overflow %llu, Type mismatch %llu)\n",
-                static_cast<unsigned long long>(c.drill.redo_invalid + c.drill.redo_overflow + c.drill.redo_type_mismatch),
-                static_cast<unsigned long long>(c.drill.redo_overflow),
-                static_cast<unsigned long long>(c.drill.redo_type_mismatch));
+    std::printf("refusals: Redo from start  %llu (of them too large for a single %llu)\n",
+                static_cast<unsigned long long>(c.drill.refusals),
+                static_cast<unsigned long long>(c.drill.refusals_overflow));
     std::printf("refusals: x / y off range  %llu / %llu\n", static_cast<unsigned long long>(c.drill.x_out_of_range),
                 static_cast<unsigned long long>(c.drill.y_out_of_range));
     std::printf("keys ignored at questions  %llu\n", static_cast<unsigned long long>(c.drill.ignored_at_questions));
