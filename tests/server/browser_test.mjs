@@ -1,0 +1,150 @@
+// The classroom server in headless Chromium: the page it serves runs as the
+// replay tool says, its files come compressed, and once the service worker
+// has them the page reloads and runs with the server stopped and no network.
+// Every file of the site read back through the server, gzip and plain,
+// byte for byte the file on disk.
+//
+//   node browser_test.mjs --server FILE --site DIR --replay FILE
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { gunzipSync } from 'node:zlib';
+import { launchChromium } from '../web/static_server.mjs';
+import { assertSameScreen, canvasIndices, replayScreen as replay } from '../web/screens.mjs';
+
+const { values: args } = parseArgs({
+  options: { server: { type: 'string' }, site: { type: 'string' }, replay: { type: 'string' } },
+});
+assert.ok(args.server && args.site && args.replay,
+    'usage: browser_test.mjs --server FILE --site DIR --replay FILE');
+
+const scratch = mkdtempSync(join(tmpdir(), 'souradnice-server-web-'));
+let browser;
+
+before(async () => { browser = await launchChromium(); });
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// souradnice-server on a free loopback port, until stopped with Ctrl+C.
+async function startServer() {
+  const child = spawn(args.server, ['--listen', '127.0.0.1', '--port', '0', args.site],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let log = '';
+  child.stderr.on('data', chunk => { log += chunk; });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no announcement: ' + out)), 10000);
+    child.stdout.on('data', chunk => {
+      out += chunk;
+      const found = /^  (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
+      if (found && out.includes('Ctrl+C stops the server.')) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    });
+    child.on('exit', status => reject(new Error(`ended with ${status}: ${out}`)));
+  });
+  const ended = new Promise(resolve => child.on('exit', (status, signal) => resolve({ status, signal })));
+  return {
+    url,
+    log: () => log,
+    stop: async () => {
+      child.kill('SIGINT');
+      return ended;
+    },
+  };
+}
+
+// One request outside the browser, the body as sent.
+function fetchRaw(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    request(url, { headers }, response => {
+      const chunks = [];
+      response.on('data', chunk => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+                                         body: Buffer.concat(chunks) }));
+    }).on('error', reject).end();
+  });
+}
+
+const started = page => page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+const replayScreen = (time, keys) => replay(args.replay, scratch, time, keys);
+
+test('the page from the server runs, compressed, then offline with the server stopped', async () => {
+  const server = await startServer();
+  const time = '12:34:56.78';
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  const encodings = new Map();
+  page.on('response', async response => {
+    encodings.set(new URL(response.url()).pathname, (await response.allHeaders())['content-encoding']);
+  });
+  await page.goto(server.url + '?clock=' + time);
+  await started(page);
+  assertSameScreen(await canvasIndices(page), replayScreen(time, ''), 'the menu');
+  await page.keyboard.press('Digit1');
+  await page.waitForFunction(() => window.souradnice.waiting);
+  assertSameScreen(await canvasIndices(page), replayScreen(time, '1'), 'the plane');
+  for (const file of ['/', '/souradnice.js', '/souradnice.wasm']) {
+    assert.equal(encodings.get(file), 'gzip', file + ' came compressed');
+  }
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+
+  const end = await server.stop();
+  assert.deepEqual(end, { status: 0, signal: null }, 'Ctrl+C ends the server cleanly');
+  assert.match(server.log(), /^\d\d:\d\d:\d\d 127\.0\.0\.1 GET \/souradnice\.wasm 200 \d+ gzip$/m);
+  await page.context().setOffline(true);
+  await page.reload();
+  await started(page);
+  assertSameScreen(await canvasIndices(page), replayScreen(time, ''), 'the menu, offline');
+  await page.keyboard.press('Digit1');
+  await page.waitForFunction(() => window.souradnice.waiting);
+  assertSameScreen(await canvasIndices(page), replayScreen(time, '1'), 'the plane, offline');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('every file reads back byte for byte, gzip and plain', async () => {
+  const server = await startServer();
+  try {
+    const files = readdirSync(args.site).filter(name => !name.endsWith('.gz'));
+    let twins = 0;
+    for (const name of files) {
+      const disk = readFileSync(join(args.site, name));
+      const packed = await fetchRaw(server.url + name, { 'Accept-Encoding': 'gzip, deflate, br' });
+      assert.equal(packed.status, 200, name);
+      if (existsSync(join(args.site, name + '.gz'))) {
+        twins++;
+        assert.equal(packed.headers['content-encoding'], 'gzip', name);
+        assert.equal(packed.headers.vary, 'Accept-Encoding', name);
+        assert.ok(packed.body.length < disk.length, `${name}: ${packed.body.length} of ${disk.length} bytes`);
+        assert.ok(gunzipSync(packed.body).equals(disk), name + ' unpacked is the file');
+      } else {
+        assert.equal(packed.headers['content-encoding'], undefined, name);
+        assert.ok(packed.body.equals(disk), name);
+      }
+      const plain = await fetchRaw(server.url + name);
+      assert.equal(plain.headers['content-encoding'], undefined, name);
+      assert.ok(plain.body.equals(disk), name + ' plain');
+      // Asked again with its tag: unchanged, so nothing is sent.
+      const again = await fetchRaw(server.url + name, { 'If-None-Match': plain.headers.etag });
+      assert.equal(again.status, 304, name);
+      assert.equal(again.body.length, 0, name);
+    }
+    assert.ok(twins >= 5, `${twins} files with a gzip twin`);
+    // The worker's script and the page are asked for again each time.
+    for (const name of ['service-worker.js', 'index.html', 'souradnice.wasm']) {
+      assert.equal((await fetchRaw(server.url + name)).headers['cache-control'], 'no-cache', name);
+    }
+  } finally {
+    await server.stop();
+  }
+});
