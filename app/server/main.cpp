@@ -6,13 +6,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/escape.h"
+#include "results/sqlite_store.h"
 #include "server/http_server.h"
 #include "server/listener.h"
+#include "teacher/class_routes.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ using namespace souradnice::server;
 
 const char* usage() {
     return "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
-           "                         [--per-client N] SITE\n"
+           "                         [--per-client N] [--pin PIN] [--data FOLDER] SITE\n"
            "Serves the Souřadnice page in the folder SITE to a classroom.\n"
            "\n"
            "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
@@ -29,6 +32,10 @@ const char* usage() {
            "  --port PORT        the port (default 8000; 0 picks a free one)\n"
            "  --timeout SECONDS  close a connection idle that long (default 10)\n"
            "  --per-client N     connections at once from one address (default 16)\n"
+           "  --pin PIN          the PIN of the teacher's page /ucitel, 4 to 12 digits\n"
+           "                     (default: a new one, shown at the start)\n"
+           "  --data FOLDER      where the class's results are kept (default\n"
+           "                     $XDG_DATA_HOME/souradnice or ~/.local/share/souradnice)\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n";
 }
@@ -43,6 +50,8 @@ struct Arguments {
     std::string port = "8000";
     unsigned timeout = 10;
     unsigned per_client = 16;
+    std::optional<std::string> pin;
+    std::optional<std::string> data;
     std::string site;
 };
 
@@ -76,7 +85,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
             return std::nullopt;
         }
         if (argument == "--listen" || argument == "--port" || argument == "--timeout" ||
-            argument == "--per-client") {
+            argument == "--per-client" || argument == "--pin" || argument == "--data") {
             if (seen.find(" " + std::string(argument) + " ") != std::string::npos) {
                 throw UsageError{std::string(argument) + " given twice"};
             }
@@ -87,6 +96,11 @@ std::optional<Arguments> parse(int argc, char** argv) {
             if (argument == "--port") arguments.port = value;
             if (argument == "--timeout") arguments.timeout = parse_count(argument, value, 1, 3600);
             if (argument == "--per-client") arguments.per_client = parse_count(argument, value, 1, 10000);
+            // The PIN is not echoed: a refusal says only what is wrong with it.
+            if (argument == "--pin" && !souradnice::teacher::valid_pin(value))
+                throw UsageError{"--pin: not 4 to 12 digits"};
+            if (argument == "--pin") arguments.pin = value;
+            if (argument == "--data") arguments.data = value;
             continue;
         }
         if (argument.starts_with("-") && argument != "-") {
@@ -131,6 +145,18 @@ int serve(const Arguments& arguments) {
         throw UsageError{echoed(arguments.site) + ": no such folder"};
     }
 
+    // The class's results, kept on this computer only.
+    std::optional<souradnice::results::SqliteStore> store;
+    try {
+        const std::filesystem::path folder = arguments.data ? std::filesystem::path(*arguments.data)
+                                                            : souradnice::results::default_data_dir();
+        store.emplace(folder / "vysledky.sqlite");
+    } catch (const souradnice::results::StoreError& error) {
+        std::fprintf(stderr, "souradnice-server: %s\n", echoed(error.what()).c_str());
+        return 1;
+    }
+    const std::string pin = arguments.pin ? *arguments.pin : souradnice::teacher::new_pin();
+
     raise_open_file_limit();
     // Ctrl+C and a polite kill wait for sigwait below; the server's threads,
     // started after this, never take them.
@@ -159,6 +185,7 @@ int serve(const Arguments& arguments) {
     options.site = site->root();
     options.timeout_seconds = arguments.timeout;
     options.per_client = arguments.per_client;
+    options.routes = souradnice::teacher::class_routes(*store, {.pin = pin});
     options.log = [](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);
@@ -169,6 +196,10 @@ int serve(const Arguments& arguments) {
     for (const ServedUrl& url : urls) {
         std::printf("  %s%s\n", url.url.c_str(), url.loopback ? "  (this computer only)" : "");
     }
+    // The teacher sits at this computer: its own address first.
+    if (!urls.empty()) std::printf("The teacher's page: %sucitel\n", (urls.back().loopback ? urls.back() : urls.front()).url.c_str());
+    if (arguments.pin) std::puts("Its PIN: the one given with --pin.");
+    else std::printf("Its PIN: %s\n", pin.c_str());
     std::puts("Ctrl+C stops the server.");
     std::fflush(stdout);
 

@@ -46,7 +46,7 @@ struct Exchange {
     int status = 0;
     std::uint64_t bytes = 0;
     bool gzip = false;
-    std::string note;     // why a handler failed
+    std::string note;     // why a handler failed or refused
 };
 
 std::string client_address(MHD_Connection* connection) {
@@ -191,6 +191,7 @@ struct Server::State {
             exchange.note = std::string(" (") + error.what() + ")";
             return queue_error(connection, exchange, 500);
         }
+        if (!response.log_note.empty()) exchange.note = " (" + response.log_note + ")";
         return queue_text(connection, exchange, response.status, response.body, response.content_type,
                           std::move(response.headers));
     }

@@ -42,6 +42,7 @@ struct Response {
     std::string content_type = "text/plain; charset=utf-8";
     std::string body;
     Headers headers;
+    std::string log_note;  // why a request was refused, added to its log line
 };
 
 // Called on one of the server's threads, several at once for several

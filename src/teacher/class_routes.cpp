@@ -1,0 +1,336 @@
+#include "teacher/class_routes.h"
+
+#include <sys/random.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "classroom/class_code.h"
+#include "results/csv.h"
+#include "server/request_target.h"
+#include "teacher/json_report.h"
+#include "teacher/teacher_page.h"
+
+namespace souradnice::teacher {
+namespace {
+
+using nlohmann::json;
+using server::Request;
+using server::Response;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* cookie_name = "ucitel";
+constexpr std::size_t session_limit = 16;  // browsers of the teacher logged in at once
+
+void random_bytes(void* into, std::size_t size) {
+    auto* at = static_cast<unsigned char*>(into);
+    while (size > 0) {
+        const ssize_t got = ::getrandom(at, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random numbers from the system");
+        }
+        at += got;
+        size -= static_cast<std::size_t>(got);
+    }
+}
+
+std::string random_hex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    random_bytes(raw.data(), raw.size());
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : raw) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// Requests counted per client address in windows of a minute; one address
+// that floods the routes gets 429 and leaves the class alone.
+class RateLimit {
+public:
+    explicit RateLimit(unsigned per_minute) : per_minute_(per_minute) {}
+
+    bool allow(const std::string& client) {
+        const std::lock_guard lock(mutex_);
+        const auto now = Clock::now();
+        if (counts_.size() > 4096) {
+            std::erase_if(counts_, [&](const auto& entry) { return now - entry.second.start > std::chrono::minutes(1); });
+        }
+        Window& w = counts_[client];
+        if (now - w.start > std::chrono::minutes(1)) w = {now, 0};
+        return ++w.count <= per_minute_;
+    }
+
+private:
+    struct Window {
+        Clock::time_point start;
+        unsigned count = 0;
+    };
+    unsigned per_minute_;
+    std::mutex mutex_;
+    std::map<std::string, Window> counts_;
+};
+
+Response text_response(int status, std::string body, std::string note = {}) {
+    Response r;
+    r.status = status;
+    r.body = std::move(body);
+    r.log_note = std::move(note);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
+}
+
+Response json_response(int status, const json& value, std::string note = {}) {
+    Response r = text_response(status, value.dump() + "\n", std::move(note));
+    r.content_type = "application/json";
+    return r;
+}
+
+// The teacher's pages: nothing from elsewhere runs in them, they are not
+// framed, and they stay out of caches.
+Response page_response(int status, std::string html, std::string note = {}) {
+    Response r = text_response(status, std::move(html), std::move(note));
+    r.content_type = "text/html; charset=utf-8";
+    r.headers.emplace_back("Content-Security-Policy",
+                           "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; "
+                           "connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    return r;
+}
+
+std::string cookie_value(const Request& request, std::string_view name) {
+    const std::string* header = request.header("Cookie");
+    if (!header) return {};
+    std::string_view rest = *header;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
+            return std::string(pair.substr(name.size() + 1));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// The time of day now, as a class code: the class's code until the teacher
+// gives another.
+std::string code_of_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return format_class_code({local.tm_hour, local.tm_min, local.tm_sec, 0});
+}
+
+struct ClassState {
+    ClassState(results::ResultStore& s, ClassOptions o)
+        : store(s), options(std::move(o)), requests(options.requests_per_minute),
+          pin_tries(options.pin_tries_per_minute) {}
+
+    results::ResultStore& store;
+    ClassOptions options;
+    RateLimit requests;
+    RateLimit pin_tries;
+    std::mutex sessions_mutex;
+    std::deque<std::string> sessions;  // the teacher's cookies, newest last
+
+    bool teacher(const Request& request) {
+        const std::string token = cookie_value(request, cookie_name);
+        if (token.size() != 64) return false;
+        const std::lock_guard lock(sessions_mutex);
+        bool found = false;
+        for (const std::string& s : sessions) found = same_secret(s, token) || found;
+        return found;
+    }
+
+    std::string new_session() {
+        std::string token = random_hex(32);
+        const std::lock_guard lock(sessions_mutex);
+        sessions.push_back(token);
+        if (sessions.size() > session_limit) sessions.pop_front();
+        return token;
+    }
+
+    json table() {
+        // A pupil is a name on a device: two of one name stay apart, and a
+        // pupil who corrects a name starts a row of its own.
+        json pupils = json::array();
+        std::map<std::pair<std::string, std::string>, std::size_t> rows;
+        for (const results::PassResult& r : store.all()) {
+            const auto key = std::make_pair(r.device, r.name);
+            auto [at, added] = rows.try_emplace(key, pupils.size());
+            if (added) pupils.push_back({{"name", r.name}, {"passes", json::array()}});
+            pupils[at->second]["passes"].push_back({{"pass", r.pass},
+                                                    {"score", r.score()},
+                                                    {"of", r.answers.size()},
+                                                    {"seconds", r.seconds},
+                                                    {"code", r.class_code},
+                                                    {"wrong", results::wrong_answers_text(r)},
+                                                    {"received", r.received}});
+        }
+        const auto code = store.class_code();
+        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils}};
+    }
+};
+
+Response post_report(ClassState& c, const Request& request) {
+    if (request.body.size() > c.options.report_limit)
+        return json_response(400, {{"error", "too long"}},
+                             "report of " + std::to_string(request.body.size()) + " bytes, more than " +
+                                 std::to_string(c.options.report_limit));
+    const std::string* type = request.header("Content-Type");
+    if (!type || !type->starts_with("application/json"))
+        return json_response(400, {{"error", "not JSON"}}, "report not sent as application/json");
+    auto report = read_report(request.body);
+    if (auto* fault = std::get_if<std::string>(&report)) return json_response(400, {{"error", *fault}}, *fault);
+    try {
+        const bool added = c.store.add(std::get<results::PassResult>(report));
+        return json_response(200, {{"ok", true}, {"new", added}});
+    } catch (const results::StoreError& error) {
+        // Not kept, so not acknowledged: the page sends it again later.
+        return json_response(503, {{"error", "not kept"}}, error.what());
+    }
+}
+
+Response login(ClassState& c, const Request& request) {
+    std::string pin;
+    for (const auto& [name, value] : server::parse_query(request.body))
+        if (name == "pin") pin = value;
+    if (!c.pin_tries.allow(request.client))
+        return page_response(429, login_page("Příliš mnoho pokusů. Zkuste to za minutu."), "PIN tries over the limit");
+    if (!same_secret(pin, c.options.pin)) return page_response(403, login_page("Špatný PIN."), "wrong PIN");
+    Response r = page_response(303, "");
+    r.headers.emplace_back("Location", "/ucitel");
+    r.headers.emplace_back("Set-Cookie", std::string(cookie_name) + "=" + c.new_session() +
+                                             "; Path=/ucitel; HttpOnly; SameSite=Strict");
+    return r;
+}
+
+// A change asked for by the teacher's own page: fetch sends this header, a
+// form or a link from elsewhere cannot.
+bool from_page(const Request& request) {
+    const std::string* marker = request.header("X-Ucitel");
+    return marker && *marker == "1";
+}
+
+}  // namespace
+
+bool valid_pin(std::string_view pin) {
+    if (pin.size() < 4 || pin.size() > 12) return false;
+    for (char c : pin)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::string new_pin() {
+    std::string pin;
+    while (pin.size() < 6) {
+        unsigned char b = 0;
+        random_bytes(&b, 1);
+        if (b < 250) pin += static_cast<char>('0' + b % 10);  // no digit more likely than another
+    }
+    return pin;
+}
+
+bool same_secret(std::string_view a, std::string_view b) {
+    // Every byte of the longer one is looked at whatever the other holds.
+    const std::size_t n = std::max(a.size(), b.size());
+    unsigned char differ = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        differ |= x ^ y;
+    }
+    return differ == 0;
+}
+
+std::vector<server::Route> class_routes(results::ResultStore& store, ClassOptions options) {
+    if (!valid_pin(options.pin)) throw std::invalid_argument("the PIN is not 4 to 12 digits");
+    auto c = std::make_shared<ClassState>(store, std::move(options));
+    if (!store.class_code()) store.set_class_code(code_of_now());
+
+    // Every route counts against its client's requests first.
+    const auto limited = [c](auto handler) {
+        return [c, handler](const Request& request) -> Response {
+            if (!c->requests.allow(request.client)) {
+                Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
+                r.headers.emplace_back("Retry-After", "60");
+                return r;
+            }
+            return handler(request);
+        };
+    };
+
+    std::vector<server::Route> routes;
+    routes.push_back({"GET", "/api/trida", false, 0, limited([c](const Request&) {
+        const auto code = c->store.class_code();
+        return json_response(200, {{"server", "souradnice"}, {"code", code ? json(*code) : json(nullptr)}});
+    })});
+    // Up to 64 KiB is read, so that a report over its own limit is refused
+    // with a 400 that says so; beyond that the server's 413 takes it.
+    routes.push_back({"POST", "/api/vysledky", false, 64 * 1024,
+                      limited([c](const Request& request) { return post_report(*c, request); })});
+    routes.push_back({"GET", "/ucitel", false, 0, limited([c](const Request& request) {
+        return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
+    })});
+    routes.push_back({"GET", "/ucitel/", true, 0, limited([c](const Request& request) {
+        if (!c->teacher(request)) return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
+        if (request.path == "/ucitel/data") return json_response(200, c->table());
+        if (request.path == "/ucitel/ucitel.js") {
+            Response r = text_response(200, teacher_script());
+            r.content_type = "text/javascript; charset=utf-8";
+            return r;
+        }
+        if (request.path == "/ucitel/vysledky.csv") {
+            Response r = text_response(200, results::results_csv(c->store.all()));
+            r.content_type = "text/csv; charset=utf-8";
+            r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + today() + ".csv\"");
+            return r;
+        }
+        return text_response(404, "Not found\n");
+    })});
+    routes.push_back({"POST", "/ucitel/", true, 4096, limited([c](const Request& request) {
+        if (request.path == "/ucitel/prihlaseni") return login(*c, request);
+        if (!c->teacher(request) || !from_page(request))
+            return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
+        if (request.path == "/ucitel/smazat") {
+            c->store.clear();
+            return json_response(200, {{"ok", true}});
+        }
+        if (request.path == "/ucitel/kod") {
+            const json body = json::parse(request.body, nullptr, false);
+            const json* code = body.is_object() && body.contains("code") && body["code"].is_string()
+                                   ? &body["code"] : nullptr;
+            if (!code || !parse_class_code(code->get<std::string>()))
+                return json_response(400, {{"error", "not a class code"}}, "not a class code");
+            c->store.set_class_code(code->get<std::string>());
+            return json_response(200, {{"ok", true}});
+        }
+        return text_response(404, "Not found\n");
+    })});
+    return routes;
+}
+
+}  // namespace souradnice::teacher

@@ -1,0 +1,45 @@
+// The class's results on the classroom server: the pupils' API (is there a
+// class here, and a checked pass sent in) and the teacher's page behind a
+// PIN (the live table, the class code, the CSV, clearing the class). They
+// plug into the server as routes; the results are kept by a ResultStore.
+//
+//   GET  /api/trida            {"server":"souradnice","code":...}: a class server is here
+//   POST /api/vysledky         one pass (JSON); 200 only once it is kept
+//   GET  /ucitel               the PIN form, or with the teacher's cookie the page
+//   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
+//   GET  /ucitel/data          the table as JSON          (cookie)
+//   GET  /ucitel/vysledky.csv  the CSV                    (cookie)
+//   POST /ucitel/kod           a new class code           (cookie)
+//   POST /ucitel/smazat        clears the class           (cookie)
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/store.h"
+#include "server/http_server.h"
+
+namespace souradnice::teacher {
+
+struct ClassOptions {
+    std::string pin;                     // what the teacher types; never logged
+    unsigned requests_per_minute = 240;  // from one address, to these routes
+    unsigned pin_tries_per_minute = 5;   // wrong PINs from one address
+    std::size_t report_limit = 4096;     // bytes of one pass's report
+};
+
+// The routes over store, which must outlive the server.
+std::vector<server::Route> class_routes(results::ResultStore& store, ClassOptions options);
+
+// Six random digits from the system's random source.
+std::string new_pin();
+
+// Whether a PIN is one the server takes: 4 to 12 digits.
+bool valid_pin(std::string_view pin);
+
+// Equality in a time that does not depend on where the texts differ.
+bool same_secret(std::string_view a, std::string_view b);
+
+}  // namespace souradnice::teacher

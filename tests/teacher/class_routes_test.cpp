@@ -1,0 +1,231 @@
+// The pupils' API and the teacher's page as routes of a real server on a
+// loopback port, over a real SQLite file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../results/sample.h"
+#include "results/sqlite_store.h"
+#include "server/http_client.h"
+#include "server/site_fixture.h"
+#include "teacher/class_routes.h"
+
+namespace souradnice::teacher {
+namespace {
+
+using nlohmann::json;
+using server::testing::request;
+
+json report_json(const results::PassResult& r) {
+    json answers = json::array();
+    for (const results::Answer& a : r.answers)
+        answers.push_back({{"letter", std::string(1, a.letter)}, {"x", a.x}, {"y", a.y},
+                           {"rightX", a.right_x}, {"rightY", a.right_y}});
+    return {{"id", r.id}, {"device", r.device}, {"name", r.name}, {"code", r.class_code},
+            {"pass", r.pass}, {"seconds", r.seconds}, {"answers", answers}};
+}
+
+constexpr const char* as_json = "Content-Type: application/json\r\n";
+
+class ClassRoutes : public ::testing::Test {
+protected:
+    explicit ClassRoutes(ClassOptions options = {.pin = "4821"}) {
+        site.write("index.html", "<p>page</p>");
+        store = std::make_unique<results::SqliteStore>(data.path() / "vysledky.sqlite");
+        server::ServerOptions server_options;
+        server_options.site = site.path();
+        server_options.routes = class_routes(*store, options);
+        running = std::make_unique<server::testing::RunningServer>(std::move(server_options));
+    }
+
+    std::optional<server::testing::Reply> post(const std::string& body, const char* from = "127.0.0.1") {
+        return request(running->port, "POST", "/api/vysledky", as_json, body, from);
+    }
+
+    // The teacher's cookie, after the PIN.
+    std::string log_in() {
+        const auto reply = request(running->port, "POST", "/ucitel/prihlaseni",
+                                   "Content-Type: application/x-www-form-urlencoded\r\n", "pin=4821");
+        EXPECT_EQ(reply->status, 303);
+        const std::string cookie = reply->header("set-cookie");
+        EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+        EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+        return "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+    }
+
+    // The log lines that mention a path, once there are at least count of
+    // them (a line is written as its request completes, just after the reply).
+    std::vector<std::string> lines_of(const std::string& path, std::size_t count = 0) {
+        std::vector<std::string> found;
+        for (int tries = 0; tries < 500; ++tries) {
+            found.clear();
+            for (const std::string& line : running->log->taken())
+                if (line.find(path) != std::string::npos) found.push_back(line);
+            if (found.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return found;
+    }
+
+    server::testing::ScratchFolder site;
+    server::testing::ScratchFolder data;
+    std::unique_ptr<results::SqliteStore> store;
+    std::unique_ptr<server::testing::RunningServer> running;
+};
+
+TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
+    const auto info = request(running->port, "GET", "/api/trida");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(json::parse(info->body)["server"], "souradnice");
+    EXPECT_TRUE(json::parse(info->body)["code"].is_string());  // a code of its own from the start
+
+    const results::PassResult eva = results::sample::pass("report-0001", "Eva Nová", "BE");
+    const auto sent = post(report_json(eva).dump());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status, 200);
+    EXPECT_EQ(json::parse(sent->body)["new"], true);
+    // Kept before the answer came.
+    ASSERT_EQ(store->all().size(), 1u);
+    // Sent again, as a device does that missed the answer: kept once.
+    EXPECT_EQ(json::parse(post(report_json(eva).dump())->body)["new"], false);
+    EXPECT_EQ(store->all().size(), 1u);
+
+    const std::string cookie = log_in();
+    const auto data = request(running->port, "GET", "/ucitel/data", cookie);
+    ASSERT_EQ(data->status, 200);
+    const json table = json::parse(data->body);
+    ASSERT_EQ(table["pupils"].size(), 1u);
+    EXPECT_EQ(table["pupils"][0]["name"], "Eva Nová");
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["score"], 8);
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["wrong"], results::wrong_answers_text(eva));
+
+    const auto csv = request(running->port, "GET", "/ucitel/vysledky.csv", cookie);
+    ASSERT_EQ(csv->status, 200);
+    EXPECT_TRUE(csv->body.starts_with("\xEF\xBB\xBFJméno;")) << csv->body;
+    EXPECT_NE(csv->body.find("\r\nEva Nová;08:15:30.25;1;8;10;95;"), std::string::npos) << csv->body;
+    EXPECT_NE(csv->header("content-disposition").find("attachment"), std::string::npos);
+}
+
+TEST_F(ClassRoutes, BadReportsAreRefusedWith400AndOneLogLineEach) {
+    const results::PassResult eva = results::sample::pass("report-0001", "Eva");
+    const auto with = [&](auto change) {
+        json j = report_json(eva);
+        change(j);
+        return j.dump();
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"id\":", "not JSON"},
+        {"[1,2,3]", "not the fields"},
+        {with([](json& j) { j["extra"] = 1; }), "not the fields"},
+        {with([](json& j) { j["pass"] = "1"; }), "wrong type"},
+        {with([](json& j) { j["pass"] = 1.5; }), "wrong type"},
+        {with([](json& j) { j["name"] = "Eva\u001b[2J"; }), "name"},
+        {with([](json& j) { j["name"] = std::string(41, 'x'); }), "name"},
+        {with([](json& j) { j["answers"][2]["x"] = "=1+1"; }), "whole number"},
+        {with([](json& j) { j["answers"].erase(9); }), "ten answers"},
+        {with([](json& j) { j["code"] = "x"; }), "class code"},
+        {with([](json& j) { j["answers"][0]["extra"] = 0; }), "an answer is not"},
+        {std::string(5000, ' ') + report_json(eva).dump(), "more than 4096"},
+    };
+    int n = 0;
+    for (const auto& [body, why] : cases) {
+        const auto reply = post(body);
+        ASSERT_TRUE(reply) << why;
+        EXPECT_EQ(reply->status, 400) << why;
+        ++n;
+        // The request's one line says why.
+        const auto lines = lines_of("/api/vysledky", n);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(n)) << why;
+        EXPECT_NE(lines.back().find(" 400 "), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find(why), std::string::npos) << why << ": " << lines.back();
+    }
+    // A form from another site cannot post a report: only JSON is taken.
+    EXPECT_EQ(request(running->port, "POST", "/api/vysledky", "Content-Type: text/plain\r\n",
+                      report_json(eva).dump())->status, 400);
+    EXPECT_TRUE(store->all().empty());
+}
+
+TEST_F(ClassRoutes, TheTeachersPageNeedsThePinAndNeverLogsIt) {
+    // Without the PIN: the form, no results, no changes.
+    store->add(results::sample::pass("report-0001", "Eva"));
+    const auto page = request(running->port, "GET", "/ucitel");
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("name=\"pin\""), std::string::npos);
+    EXPECT_EQ(page->body.find("ucitel.js"), std::string::npos);
+    for (const char* path : {"/ucitel/data", "/ucitel/vysledky.csv", "/ucitel/ucitel.js"})
+        EXPECT_EQ(request(running->port, "GET", path)->status, 403) << path;
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/data", "Cookie: ucitel=" + std::string(64, '0') + "\r\n")->status, 403);
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", "X-Ucitel: 1\r\n", "{}")->status, 403);
+    const auto wrong = request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4822");
+    EXPECT_EQ(wrong->status, 403);
+    EXPECT_TRUE(wrong->header("set-cookie").empty());
+
+    const std::string cookie = log_in();
+    const auto teacher = request(running->port, "GET", "/ucitel", cookie);
+    EXPECT_NE(teacher->body.find("ucitel.js"), std::string::npos);
+    EXPECT_NE(teacher->header("content-security-policy").find("script-src 'self'"), std::string::npos);
+    // Clearing only from the page itself (its header), not from a form elsewhere.
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", cookie, "{}")->status, 403);
+    EXPECT_EQ(store->all().size(), 1u);
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", cookie + "X-Ucitel: 1\r\n", "{}")->status, 200);
+    EXPECT_TRUE(store->all().empty());
+    // A new code from the page; a bad one refused.
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/kod", cookie + "X-Ucitel: 1\r\n", "{\"code\":\"09:10:11.12\"}")->status, 200);
+    EXPECT_EQ(store->class_code(), "09:10:11.12");
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/kod", cookie + "X-Ucitel: 1\r\n", "{\"code\":\"9:10\"}")->status, 400);
+
+    const auto code_lines = lines_of("/ucitel/kod", 2);
+    ASSERT_EQ(code_lines.size(), 2u);
+    EXPECT_TRUE(code_lines[1].ends_with("(not a class code)")) << code_lines[1];
+    for (const std::string& line : running->log->taken()) {
+        EXPECT_EQ(line.find("4821"), std::string::npos) << line;
+        EXPECT_EQ(line.find("4822"), std::string::npos) << line;
+    }
+}
+
+TEST_F(ClassRoutes, WrongPinsFromOneAddressAreLimited) {
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=0000")->status, 403);
+    // The sixth try within the minute is refused, even with the right PIN.
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4821")->status, 429);
+    // The teacher at another address is not locked out.
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4821", "127.0.0.2")->status, 303);
+}
+
+class FewRequests : public ClassRoutes {
+protected:
+    FewRequests() : ClassRoutes({.pin = "4821", .requests_per_minute = 5}) {}
+};
+
+TEST_F(FewRequests, OneAddressCannotFloodTheClass) {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(request(running->port, "GET", "/api/trida")->status, 200);
+    const auto refused = request(running->port, "GET", "/api/trida");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->header("retry-after"), "60");
+    EXPECT_EQ(post(report_json(results::sample::pass("report-0001", "Eva")).dump())->status, 429);
+    EXPECT_TRUE(store->all().empty());
+    // Another pupil's device is served as before.
+    EXPECT_EQ(post(report_json(results::sample::pass("report-0002", "Adam")).dump(), "127.0.0.3")->status, 200);
+    // The site's files are not counted.
+    EXPECT_EQ(request(running->port, "GET", "/")->status, 200);
+}
+
+TEST(Secrets, ComparedWholeAndPinsDrawnFromDigits) {
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"4821", "4821", true}, {"4821", "4822", false}, {"4821", "482", false},
+        {"482", "4821", false}, {"", "", true}, {"", "0", false},
+    };
+    for (const auto& [a, b, same] : cases) EXPECT_EQ(same_secret(a, b), same) << a << " " << b;
+    for (const char* pin : {"1234", "123456789012"}) EXPECT_TRUE(valid_pin(pin)) << pin;
+    for (const char* pin : {"123", "1234567890123", "12a4", "", " 1234"}) EXPECT_FALSE(valid_pin(pin)) << pin;
+    std::set<std::string> seen;
+    for (int i = 0; i < 20; ++i) {
+        const std::string pin = new_pin();
+        EXPECT_TRUE(pin.size() == 6 && valid_pin(pin)) << pin;
+        seen.insert(pin);
+    }
+    EXPECT_GT(seen.size(), 15u);  // drawn, not fixed
+}
+
+}  // namespace
+}  // namespace souradnice::teacher
