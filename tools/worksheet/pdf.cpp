@@ -123,9 +123,13 @@ void answer_page_content(cairo_t* cr, const std::string& code,
     }
 }
 
+// A failed write is kept by the file, which writes nothing more and reports
+// it at the end; cairo is not told, because its PDF surface leaks what it
+// holds when a stream write fails (cairo 1.16, seen by LeakSanitizer), and
+// going on costs only the drawing of the remaining pages.
 cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-    return static_cast<tools::OutputFile*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
-                                                                          : CAIRO_STATUS_WRITE_ERROR;
+    static_cast<tools::OutputFile*>(closure)->write(data, length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
