@@ -9,11 +9,11 @@ window.souradniceClassCode = container => {
   const shape = /^([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d\d$/;
   container.innerHTML = `
     <h3>Pro učitele: kód třídy</h3>
-    <p>Všichni žáci, kteří cvičení otevřou se stejným kódem, dostanou ve čtení
-      souřadnic stejné body ve stejném pořadí.</p>
+    <p>Všichni žáci, kteří cvičení otevřou se stejným kódem, dostanou
+      v určování souřadnic stejné body ve stejném pořadí.</p>
     <label>Kód (čas HH:MM:SS.CC) <input name="code" placeholder="08:15:30.25"
       autocomplete="off" spellcheck="false" size="11"></label>
-    <label>Průchodů k tisku <input name="passes" type="number" min="1" max="50" value="3"></label>
+    <label>Počet listů <input name="passes" type="number" min="1" max="50" value="3"></label>
     <label>Odkaz pro žáky <input name="link" readonly></label>
     <button type="button" name="copy">Kopírovat odkaz</button>
     <button type="button" name="print">Pracovní listy k tisku</button>
@@ -27,6 +27,9 @@ window.souradniceClassCode = container => {
     container.addEventListener(type, event => event.stopPropagation());
   }
 
+  // A page opened from a file has no address a pupil's computer could open.
+  const fromFile = location.protocol === 'file:';
+
   function checked() {
     const code = field('code').value.trim();
     if (!shape.test(code)) {
@@ -36,24 +39,25 @@ window.souradniceClassCode = container => {
       return null;
     }
     message.textContent = '';
-    // This very page (the served site's or the one file), with the code.
+    // This very page with the code; from a file only what the pupils add to
+    // the address of their own copy.
     const page = new URL(location.href);
     page.hash = '';
     page.search = '?clock=' + code;
-    field('link').value = page.href;
+    field('link').value = fromFile ? page.search : page.href;
     return code;
-  }
-
-  // The one-file page has no worksheets beside it; the served site and the
-  // souradnice-worksheet program print them.
-  if (document.documentElement.hasAttribute('data-single-file')) {
-    field('print').hidden = true;
-    field('passes').closest('label').hidden = true;
   }
 
   field('code').addEventListener('change', checked);
   field('copy').addEventListener('click', async () => {
-    if (!checked()) return;
+    const code = checked();
+    if (!code) return;
+    if (fromFile) {
+      message.textContent = 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +
+          'Dejte žákům soubor souradnice.html a kód třídy; na konec adresy souboru ' +
+          `v prohlížeči připíšou ?clock=${code} a stisknou Enter.`;
+      return;
+    }
     // Selected first: where the clipboard is refused (or never answers),
     // Ctrl+C still copies it.
     field('link').select();
@@ -69,8 +73,26 @@ window.souradniceClassCode = container => {
     const code = checked();
     if (!code) return;
     const passes = Math.min(50, Math.max(1, Math.round(Number(field('passes').value) || 1)));
-    const sheet = new URL('print.html', location.href);
-    sheet.search = `?clock=${code}&passes=${passes}`;
-    window.open(sheet.href, '_blank');
+    const query = `?clock=${code}&passes=${passes}`;
+    const printPage = document.getElementById('print-page');
+    if (!printPage) {
+      const sheet = new URL('print.html', location.href);
+      sheet.search = query;
+      window.open(sheet.href, '_blank');
+      return;
+    }
+    // The one-file page carries the print view's page as text and its
+    // module's entries in its own module: a new window gets the page, and
+    // the worksheets come from here.
+    const view = window.open('', '_blank');
+    if (!view) {
+      message.textContent = 'Prohlížeč nové okno nedovolil otevřít: povolte pro tuto stránku ' +
+          'vyskakovací okna a zkuste to znovu.';
+      return;
+    }
+    view.document.open();
+    view.document.write(printPage.textContent);
+    view.document.close();
+    window.souradnicePrintView(view, new URLSearchParams(query), window.createSouradnice);
   });
 };

@@ -1,8 +1,13 @@
 # Makes the one-file page: index.html with each of its scripts written into
 # it, and without what only a served site has (the app manifest, the icons,
-# the early fetch of the module).
+# the early fetch of the module). With PRINT_PAGE, PRINT_STYLE and
+# PRINT_SCRIPT it also carries the print view: its script, and its page with
+# the styles inside as text (a script element of type text/html, which never
+# runs), for the window the teacher's block opens.
 #
-#   cmake -DPAGE=index.html -DSCRIPTS="a.js|b.js" -DOUT=souradnice.html -P inline-page.cmake
+#   cmake -DPAGE=index.html -DSCRIPTS="a.js|b.js" -DOUT=souradnice.html
+#         [-DPRINT_PAGE=print.html -DPRINT_STYLE=print.css -DPRINT_SCRIPT=print.js]
+#         -P inline-page.cmake
 #
 # A script is matched to its <script src> by its file name.
 foreach(required PAGE SCRIPTS OUT)
@@ -29,4 +34,23 @@ string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon|preload)\"[^>]*>\n"
 string(REPLACE "<!-- Fetched at once, not only once the module's script has run. -->\n" "" html "${html}")
 # Tells the page's script that it has no files of its own to keep offline.
 string(REPLACE "<html lang=\"cs\">" "<html lang=\"cs\" data-single-file>" html "${html}")
+if(DEFINED PRINT_PAGE)
+    file(READ "${PRINT_PAGE}" print_page)
+    file(READ "${PRINT_STYLE}" print_style)
+    get_filename_component(style_name "${PRINT_STYLE}" NAME)
+    set(style_tag "<link rel=\"stylesheet\" href=\"${style_name}\">")
+    string(FIND "${print_page}" "${style_tag}" at)
+    if(at LESS 0)
+        message(FATAL_ERROR "${PRINT_PAGE} has no ${style_tag}")
+    endif()
+    string(REPLACE "${style_tag}" "<style>\n${print_style}</style>" print_page "${print_page}")
+    # Its scripts are this page's own.
+    string(REGEX REPLACE "<script src=\"[^\"]*\"></script>\n" "" print_page "${print_page}")
+    string(REPLACE "</script" "<\\/script" print_page "${print_page}")
+    file(READ "${PRINT_SCRIPT}" print_code)
+    string(REPLACE "</script" "<\\/script" print_code "${print_code}")
+    string(REPLACE "</body>"
+        "<script type=\"text/html\" id=\"print-page\">\n${print_page}</script>\n<script>\n${print_code}\n</script>\n</body>"
+        html "${html}")
+endif()
 file(WRITE "${OUT}" "${html}")

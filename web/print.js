@@ -1,11 +1,15 @@
-// Printable worksheets in the browser: print.html?clock=HH:MM:SS.CC&passes=N.
-// The passes come from the drill itself in the WebAssembly module (the same
-// C++ as souradnice-worksheet); this script only lays them out for the
-// browser's print dialog. It never runs the drill interactively.
+// Printable worksheets in the browser: print.html?clock=HH:MM:SS.CC&passes=N
+// on a served site, or a window the one-file page opens and fills with the
+// same page. The passes come from the drill itself in a WebAssembly module
+// (the same C++ as souradnice-worksheet); this script only lays them out for
+// the browser's print dialog. It never runs the drill interactively.
 'use strict';
 
-(() => {
-  const params = new URLSearchParams(location.search);
+// Fills `view`, a window showing print.html's page, with the worksheets of
+// the class code and count in `params` (the strings a link carries), from a
+// module made by `createModule`.
+window.souradnicePrintView = (view, params, createModule) => {
+  const document = view.document;
   const status = document.getElementById('status');
   const sheets = document.getElementById('sheets');
   const printButton = document.getElementById('print');
@@ -13,7 +17,7 @@
 
   // What tests read; nothing here looks at it.
   const state = { ready: false, error: null, passes: 0, inks: [] };
-  window.souradniceWorksheet = state;
+  view.souradniceWorksheet = state;
 
   // The module wants a host; these pages never run the drill, so it stays idle.
   const idleHost = {
@@ -58,7 +62,7 @@
     }
     return element('section', { className: 'sheet' },
         element('h1', {}, 'Pracovní list: souřadnice bodů',
-            element('span', { className: 'pass', textContent: `Průchod ${number} z ${total}` })),
+            element('span', { className: 'pass', textContent: `Sada bodů ${number} z ${total}` })),
         element('p', { className: 'who' },
             element('span', { textContent: `Kód třídy: ${code}` }),
             element('span', { textContent: 'Jméno: ................................' })),
@@ -70,7 +74,7 @@
 
   function answerSheet(code, answers) {
     const blocks = answers.map((lines, i) => element('div', { className: 'pass-answers' },
-        element('h2', { textContent: `Průchod ${i + 1}` }),
+        element('h2', { textContent: `Sada bodů ${i + 1}` }),
         element('ol', {}, ...lines.map(line => element('li', { textContent: line })))));
     return element('section', { className: 'sheet answers' },
         element('h1', { textContent: 'Klíč ke kontrole' }),
@@ -94,7 +98,7 @@
     const passText = params.get('passes') || '1';
     const passes = /^\d{1,2}$/.test(passText) ? Number(passText) : 0;
     if (passes < 1 || passes > maxPasses) {
-      fail(`Počet průchodů „${passText}“ musí být číslo od 1 do ${maxPasses}; ` +
+      fail(`Počet listů „${passText}“ musí být číslo od 1 do ${maxPasses}; ` +
           'pracovní listy nevznikly.');
       return;
     }
@@ -123,14 +127,19 @@
     module._free(block);
     sheets.append(answerSheet(text, answers));
     document.title = `Souřadnice: pracovní listy, kód třídy ${text}`;
-    status.textContent = `Kód třídy ${text}: ${passes} ${passes === 1 ? 'průchod' :
-        passes < 5 ? 'průchody' : 'průchodů'} a klíč ke kontrole.`;
+    status.textContent = `Kód třídy ${text}: ${passes} ${passes === 1 ? 'list' :
+        passes < 5 ? 'listy' : 'listů'} s body a klíč ke kontrole.`;
     printButton.disabled = false;
     state.passes = passes;
     state.ready = true;
   }
 
-  printButton.addEventListener('click', () => window.print());
-  createSouradnice({ host: idleHost }).then(build,
+  printButton.addEventListener('click', () => view.print());
+  createModule({ host: idleHost }).then(build,
       error => fail('Modul cvičení se nepodařilo načíst: ' + error));
-})();
+};
+
+// print.html itself, on a served site.
+if (document.getElementById('sheets') && window.createSouradnicePrint) {
+  window.souradnicePrintView(window, new URLSearchParams(location.search), window.createSouradnicePrint);
+}

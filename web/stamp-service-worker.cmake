@@ -10,6 +10,7 @@ foreach(required SITE WORKER)
 endforeach()
 
 set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm manifest.webmanifest
+    souradnice-print.js souradnice-print.wasm
     icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png
     class-code.js answer-sheet.js print.html print.js print.css)
 set(hashes "")

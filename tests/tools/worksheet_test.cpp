@@ -167,7 +167,7 @@ TEST_F(Worksheet, AnswerKeyListsTheResultsScreenOfEveryPass) {
             line.erase(line.find(']') + 1);
             shown.push_back(line);
         }
-        EXPECT_NE(key.find("Průchod " + std::to_string(pass)), std::string::npos) << pass;
+        EXPECT_NE(key.find("Sada bodů " + std::to_string(pass)), std::string::npos) << pass;
     }
     EXPECT_EQ(printed, shown);
     EXPECT_NE(key.find(code), std::string::npos) << "the key does not name its class code";

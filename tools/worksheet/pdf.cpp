@@ -64,7 +64,7 @@ void pass_page_content(cairo_t* cr, const std::string& code, int number, int tot
     cairo_set_source_rgb(cr, 0, 0, 0);
     text(cr, h.x, h.y + 16, "Pracovní list: souřadnice bodů", sans, 16, true);
     const std::string pass_text =
-        "Průchod " + std::to_string(number) + " z " + std::to_string(total);
+        "Sada bodů " + std::to_string(number) + " z " + std::to_string(total);
     cairo_select_font_face(cr, sans, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 12);
     text(cr, h.x + h.width - text_width(cr, pass_text), h.y + 16, pass_text, sans, 12, true);
@@ -114,7 +114,7 @@ void answer_page_content(cairo_t* cr, const std::string& code,
     for (int n = first; n <= last; ++n) {
         const ReadingPass& pass = passes[static_cast<std::size_t>(n - 1)];
         const double top = pages.top + (n - first) * pages.block_height;
-        text(cr, left, top + 14, "Průchod " + std::to_string(n), sans, 12, true);
+        text(cr, left, top + 14, "Sada bodů " + std::to_string(n), sans, 12, true);
         for (std::size_t i = 0; i < pass.answers.size(); ++i) {
             const double x = left + static_cast<double>(i % 5) * 102;
             const double y = top + 32 + static_cast<double>(i / 5) * 18;
