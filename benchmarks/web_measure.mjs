@@ -6,7 +6,8 @@
 // site/ is the served page, its souradnice.html the one-file page. Needs
 // playwright-core from tests/web (npm ci --prefix tests/web) and the
 // machine's Chromium. Prints the figures; fails when a budget is exceeded:
-//   - .wasm + .js at most 250 KB gzipped, souradnice.html at most 300 KB;
+//   - .wasm + .js at most 250 KB gzipped, souradnice.html (the drill and the
+//     print view's worksheets) at most 350 KB;
 //   - the first menu frame within 300 ms of navigation start with the CPU
 //     slowed 4x (an old lab PC, a cheap tablet), served and from file://;
 //   - over a slow school network (1.6 Mbit/s down, 150 ms round trip, CPU
@@ -37,9 +38,9 @@ for (const name of ['souradnice.wasm', 'souradnice.js']) {
 console.log(`wasm + js gzipped: ${total} bytes (${(total / 1024).toFixed(1)} KB, budget 250 KB)`);
 budget('served size', total, 250 * 1024);
 const single = statSync(singleFile).size;
-console.log(`souradnice.html: ${single} bytes (${(single / 1024).toFixed(1)} KB, budget 300 KB), ` +
+console.log(`souradnice.html: ${single} bytes (${(single / 1024).toFixed(1)} KB, budget 350 KB), ` +
     `${gzipSync(readFileSync(singleFile), { level: 9 }).length} gzipped`);
-budget('one-file size', single, 300 * 1024);
+budget('one-file size', single, 350 * 1024);
 
 const slowCpu = 4;
 const schoolNetwork = {

@@ -270,7 +270,8 @@ test('help: opens, holds back the keys while open, and closes by Esc or a tap', 
 
 test('the one-file page runs from file:// with no network at all', async () => {
   const file = resolve(args.web, 'souradnice.html');
-  assert.ok(statSync(file).size <= 300 * 1024, 'at most 300 KB');
+  // The drill and the teacher's worksheets (its print view) in one module.
+  assert.ok(statSync(file).size <= 350 * 1024, 'at most 350 KB');
   const context = await browser.newContext({ offline: true });
   const requests = [];
   context.on('request', request => requests.push(request.url()));
