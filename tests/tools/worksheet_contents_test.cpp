@@ -78,7 +78,7 @@ TEST_F(WorksheetContents, PagesHeadersTablesAndAnswerKeysAsPrinted) {
     } cases[] = {{"08:15:30.25", 1}, {"13:05:00.00", 2}, {"23:59:59.99", 12}, {"00:00:00.00", 50}};
     const std::regex single_letter(R"((?:^|\n) *([A-Z]) *(?=\n|$))");
     const std::regex answer(R"([A-J]\[[ -]?\d+; ?-?\d+\])");
-    const std::regex key_heading(R"(Průchod (\d+)(?= *\n))");
+    const std::regex key_heading(R"(Sada bodů (\d+)(?= *\n))");
     for (const auto& c : cases) {
         const std::string what = std::string(c.code) + ", " + std::to_string(c.passes) + " passes";
         const fs::path pdf = dir / "sheet.pdf";
@@ -108,7 +108,7 @@ TEST_F(WorksheetContents, PagesHeadersTablesAndAnswerKeysAsPrinted) {
             const std::string& page = page_texts[static_cast<std::size_t>(n - 1)];
             const std::string where = what + ", page " + std::to_string(n);
             EXPECT_NE(page.find("Pracovní list: souřadnice bodů"), std::string::npos) << where;
-            EXPECT_NE(page.find("Průchod " + std::to_string(n) + " z " + std::to_string(c.passes)),
+            EXPECT_NE(page.find("Sada bodů " + std::to_string(n) + " z " + std::to_string(c.passes)),
                       std::string::npos)
                 << where;
             EXPECT_NE(page.find(std::string("Kód třídy: ") + c.code), std::string::npos) << where;
