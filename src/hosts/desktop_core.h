@@ -9,12 +9,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/keyboard.h"
+#include "core/screen.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 
@@ -51,6 +53,48 @@ Rect letterbox(Size window);
 // The black bars around the picture: above, below, left, right; a bar the
 // picture leaves no room for is empty.
 std::array<Rect, 4> letterbox_bars(Size window, Rect picture);
+
+// A window's own pixels: 32 bits each, in the window's format.
+struct WindowPixels {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;  // pixels from the start of one row to the next
+    Size size;
+};
+
+// The 16 colours in a window's pixel format.
+using WindowColours = std::array<std::uint32_t, 16>;
+
+// Paints the Screen into a window's pixels with sharp pixels: the picture at
+// letterbox(size), each of its pixels the Screen pixel under its centre
+// (nearest neighbour, in whole numbers; a centre on the edge between two
+// takes the right or lower one), black bars around it. After the first
+// painting only the rows of the Screen that changed are painted again.
+class WindowPainter {
+public:
+    explicit WindowPainter(const WindowColours& colours);
+    ~WindowPainter();
+    WindowPainter(const WindowPainter&) = delete;
+    WindowPainter& operator=(const WindowPainter&) = delete;
+
+    // Brings out up to date with screen: the whole window when everything
+    // is asked for (new pixels, another size), otherwise the rows that
+    // differ from the Screen last painted. Returns the parts of the window
+    // that changed; none when nothing did.
+    std::vector<Rect> paint(const Screen& screen, const WindowPixels& out, bool everything);
+    // The whole window again from the Screen last painted (none before the first).
+    std::vector<Rect> repaint(const WindowPixels& out);
+
+private:
+    void fit(Size size);
+    void paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const;
+
+    WindowColours colours_;
+    Size size_;
+    Rect picture_;
+    std::vector<std::uint16_t> column_;  // the Screen column of each picture column
+    std::vector<std::uint16_t> row_;     // the Screen row of each picture row
+    std::unique_ptr<Screen> painted_;    // 224 KB: on the heap
+};
 
 // The shift keys held at a key-down, as the system reports them.
 struct HeldKeys {

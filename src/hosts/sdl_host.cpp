@@ -2,7 +2,9 @@
 //
 // Shows the 640x350 Screen in a resizable window at 4:3, as a PC monitor
 // showed that mode (each pixel taller than wide), scaled with sharp
-// pixels and letterboxed. Keys come from the window: typed characters from
+// pixels and letterboxed by the desktop core's painter into the window
+// surface, no GL renderer of ours; only the rows that changed are painted
+// and shown again. Keys come from the window: typed characters from
 // SDL's text input in the user's layout, everything else from key-downs by
 // physical position, through keymap. The speaker is an 800 Hz tone through
 // SDL audio. Alt+Enter switches full screen (with no window manager to do it,
@@ -32,7 +34,6 @@
 
 #include "core/palette.h"
 #include "hosts/desktop_core.h"
-#include "platform/shown_frame.h"
 
 namespace souradnice {
 namespace {
@@ -173,17 +174,45 @@ bool window_manager_runs(SDL_Window* window) {
 #endif
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// SDL wakes its own wait for events with an event sent to the window over a
+// second connection to the X server; the last such event may reach the server
+// after the window is gone, when the window was just closed, and Xlib's
+// default answer to the error ends the program with status 1. That one error
+// is of no consequence; any other goes on to the handler before.
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction earlier_x_error_handler = nullptr;
+constexpr unsigned char x_send_event = 25;  // the request's code
+
+int ignore_late_wakeups(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == x_send_event) return 0;
+    return earlier_x_error_handler ? earlier_x_error_handler(display, error) : 0;
+}
+#endif
+
+// Before SDL opens its connections: it keeps the handler it finds to pass
+// errors on to, and puts it back when it closes them, the second last.
+void ignore_late_wakeups_on_x11() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!std::getenv("DISPLAY") || earlier_x_error_handler) return;
+    void* x11 = SDL_LoadObject("libX11.so.6");  // the one SDL opens too; stays loaded
+    const auto set_handler = x11 ? reinterpret_cast<decltype(&XSetErrorHandler)>(
+                                       SDL_LoadFunction(x11, "XSetErrorHandler"))
+                                 : nullptr;
+    if (set_handler) earlier_x_error_handler = set_handler(ignore_late_wakeups);
+#endif
+}
+
 }  // namespace
 
 struct SdlHost::State {
     DesktopOptions options;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    std::array<std::uint32_t, 16> palette{};
-    ShownFrame shown;
-    bool texture_stale = true;  // the texture does not hold the shown frame yet
-    bool redraw = true;         // the window needs painting again
+    std::optional<WindowPainter> painter;  // made for the window surface's pixel format
+    Uint32 painter_format = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Surface* scratch = nullptr;  // 32-bit pixels for a window surface of another depth
+    bool repaint = true;             // the surface's pixels are new: paint all of them
+    bool push = false;               // the display lost the picture: show the surface again
     FirstFrameReport first_frame;
     bool covering = false;  // full screen made by hand: the window covers the display
     SDL_Rect windowed{};    // where the window was before it covered the display
@@ -197,7 +226,7 @@ struct SdlHost::State {
     State& operator=(const State&) = delete;
     ~State();
 
-    void paint();
+    std::vector<Rect> paint(const Screen* screen);
     void switch_full_screen();
     void handle(const SDL_Event& event, KeyboardQueue& queue);
     void stop_audio_when_done();
@@ -205,7 +234,6 @@ struct SdlHost::State {
 
 SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>(options)) {
     State& st = *state_;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest: sharp pixels
     // A drill left at its menu should not keep the classroom's monitors on.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SDL would settle for its invisible drivers, or let a display library
@@ -216,11 +244,16 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     if (!driver_chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         throw DisplayUnavailable("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
+    ignore_late_wakeups_on_x11();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw DisplayUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!driver_chosen && (driver == "offscreen" || driver == "dummy"))
         throw DisplayUnavailable("no display to open a window on");
+    // We scale the picture ourselves into the window surface, which X shows
+    // as it is: SDL need not put a GL renderer (with its 100 MB) behind it.
+    // Elsewhere (Wayland) SDL shows the surface through a renderer of its own.
+    if (driver == "x11") SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
     SDL_Rect usable{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -230,64 +263,82 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     st.window = SDL_CreateWindow("Souřadnice", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.width, size.height, flags);
-    if (st.window) st.renderer = SDL_CreateRenderer(st.window, -1, 0);
-    if (st.renderer)
-        st.texture = SDL_CreateTexture(st.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height);
     // On a throw, ~State closes what was opened.
-    if (!st.texture) throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
+    if (!st.window || !SDL_GetWindowSurface(st.window))
+        throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
     SDL_SetWindowMinimumSize(st.window, smallest_window.width, smallest_window.height);
     set_icon(st.window);
-    for (Color c = 0; c < 16; ++c) st.palette[c] = palette_argb(c);
     // Only keys matter; the mouse must not wake the waiting program.
     for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
                         SDL_FINGERDOWN, SDL_FINGERUP, SDL_FINGERMOTION})
         SDL_EventState(type, SDL_IGNORE);
     SDL_StartTextInput();
     if (options.fullscreen) st.switch_full_screen();
-    st.shown.update(Screen{});  // black until the program paints
-    st.paint();
+    st.paint(std::make_unique<Screen>().get());  // black until the program paints
 }
 
 SdlHost::~SdlHost() = default;
 
 SdlHost::State::~State() {
     if (audio) SDL_CloseAudioDevice(audio);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (scratch) SDL_FreeSurface(scratch);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
 }
 
-void SdlHost::State::paint() {
-    if (texture_stale) {
-        void* pixels;
-        int pitch;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            const auto source = shown.shown()->pixels();
-            for (int y = 0; y < Screen::height; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch);
-                for (int x = 0; x < Screen::width; ++x) row[x] = palette[source[y * Screen::width + x]];
-            }
-            SDL_UnlockTexture(texture);
-            texture_stale = false;
+// Paints screen (with none, the Screen painted last) into the window surface
+// by our own scaling, and shows what changed.
+std::vector<Rect> SdlHost::State::paint(const Screen* screen) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);  // made again after a resize
+    if (!surface) return {};
+    if (!painter || surface->format->format != painter_format) {
+        SDL_PixelFormat* format = surface->format->BytesPerPixel == 4 ? surface->format : nullptr;
+        SDL_PixelFormat* argb = format ? nullptr : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+        WindowColours colours{};
+        for (Color c = 0; c < 16; ++c) {
+            const Rgb rgb = palette_rgb(c);
+            colours[c] = SDL_MapRGB(format ? format : argb, rgb.r, rgb.g, rgb.b);
         }
+        if (argb) SDL_FreeFormat(argb);
+        painter.emplace(colours);
+        painter_format = surface->format->format;
+        repaint = true;
     }
-    int out_w, out_h;
-    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-    const Rect picture = letterbox({out_w, out_h});
-    const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-    SDL_RenderPresent(renderer);
-    redraw = false;
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (!scratch || scratch->w != surface->w || scratch->h != surface->h) {
+            if (scratch) SDL_FreeSurface(scratch);
+            scratch = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!scratch) return {};
+            repaint = true;
+        }
+        target = scratch;
+    }
+    if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return {};
+    const WindowPixels pixels{static_cast<std::uint32_t*>(target->pixels), target->pitch / 4,
+                              {target->w, target->h}};
+    std::vector<Rect> changed = screen    ? painter->paint(*screen, pixels, repaint)
+                                : repaint ? painter->repaint(pixels)
+                                          : std::vector<Rect>{};
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    repaint = false;
+    std::vector<SDL_Rect> rects;
+    for (const Rect& r : changed) rects.push_back({r.x, r.y, r.width, r.height});
+    if (target != surface)
+        for (SDL_Rect& r : rects) SDL_BlitSurface(scratch, &r, surface, &r);
+    if (push) {
+        SDL_UpdateWindowSurface(window);
+        push = false;
+    } else if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    }
+    return changed;
 }
 
 // Full screen by the window manager; without one, the window is made to cover
 // the display by hand, so that SDL's idea of its size stays the real one.
 void SdlHost::State::switch_full_screen() {
-    redraw = true;
+    push = true;
     if (covering) {
         SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, windowed.w, windowed.h);
@@ -311,9 +362,7 @@ void SdlHost::State::switch_full_screen() {
 
 void SdlHost::present(const Screen& screen) {
     State& st = *state_;
-    if (st.shown.update(screen)) st.texture_stale = st.redraw = true;
-    if (!st.redraw) return;
-    st.paint();
+    if (st.paint(&screen).empty()) return;
     // The first picture of the program itself, not the blank window before it.
     if (auto line = st.first_frame.shown(std::chrono::system_clock::now())) std::fputs(line->c_str(), stderr);
 }
@@ -324,16 +373,12 @@ void SdlHost::State::handle(const SDL_Event& event, KeyboardQueue& queue) {
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: throw HostClosed{};
+        case SDL_WINDOWEVENT_SIZE_CHANGED: repaint = push = true; break;  // before the next wait
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: redraw = true; break;  // painted before the next wait
+        case SDL_WINDOWEVENT_RESTORED: push = true; break;
         default: break;
         }
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        texture_stale = redraw = true;
         break;
     case SDL_KEYDOWN: {
         const SDL_Keysym& sym = event.key.keysym;
@@ -366,7 +411,7 @@ void SdlHost::pump_keys(KeyboardQueue& queue) {
 
 void SdlHost::wait_event(KeyboardQueue& queue) {
     State& st = *state_;
-    if (st.redraw) st.paint();
+    if (st.repaint || st.push) st.paint(nullptr);
     SDL_Event event;
     // While a beep sounds, wake now and then to stop the device after it.
     const int got = st.audio_running ? SDL_WaitEventTimeout(&event, 100) : SDL_WaitEvent(&event);

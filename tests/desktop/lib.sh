@@ -85,6 +85,12 @@ find_window() {
     [[ -n $window ]]
 }
 
+# How the window's picture is compared: every window pixel against the
+# Screen pixel under its centre and black bars (the desktop program's own
+# scaling); a test of a window scaled by other means checks only the middle
+# of each Screen pixel (window_check=()).
+window_check=(--every-pixel)
+
 # Waits until the window shows exactly the replay's screen for the keys $1.
 # A test may define window_details to say more about the window on failure.
 expect_screen() {
@@ -95,7 +101,8 @@ expect_screen() {
         fail "replay of '$keys' failed"
     shows_expected() {
         import -window "$window" -depth 8 "ppm:$work/window.ppm" 2>/dev/null &&
-            python3 "$here/window_screen.py" "$work/window.ppm" "$work/expected.raw" >"$work/diff"
+            python3 "$here/window_screen.py" ${window_check[@]+"${window_check[@]}"} "$work/window.ppm" \
+                "$work/expected.raw" >"$work/diff"
     }
     within 15 shows_expected ||
         fail "after '$keys'$details the window differs from the replay: $(cat "$work/diff")"

@@ -30,6 +30,9 @@ within 15 find_window || fail "no window appeared: $(cat "$work/program.err")"
 within 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
 expect_screen ""  # the menu
+# The program scales its picture itself: no GL library is loaded behind the window.
+gl=$(grep -oE '[^/]*(libGL|libEGL|libgallium|_dri)[^/ ]*\.so[^/ ]*$' /proc/"$program_pid"/maps | sort -u | tr '\n' ' ' || true)
+[[ -z $gl ]] || fail "the program loaded GL: $gl"
 
 # Menu choice 1; x typed with a correction; y negative; yes to another point.
 xdotool key 1

@@ -3,7 +3,10 @@
 640x350 screen of colour indices and compares it with a raw screen.
 
 The window shows the screen at 4:3, centred, scaled with sharp pixels, so
-the middle of each screen pixel shows that pixel's colour exactly.
+the middle of each screen pixel shows that pixel's colour exactly. With
+--every-pixel each window pixel must show the screen pixel under its centre
+(at a centre on the edge of two, the right or lower one) and the bars
+around the picture black.
 Exit status 0 when every pixel matches, 1 otherwise (with a summary)."""
 import sys
 
@@ -61,13 +64,54 @@ def screen_of_window(path):
     return screen, unknown
 
 
+def every_pixel(path, expected):
+    """Each window pixel against the screen pixel under its centre, and the
+    bars black: the number of window pixels that differ and the first."""
+    w, h, rgb = read_ppm(path)
+    target_w, target_h = w, w * 3 // 4
+    if target_h > h:
+        target_w, target_h = h * 4 // 3, h
+    x0, y0 = (w - target_w) // 2, (h - target_h) // 2
+    colours = {i: bytes(ega_rgb(v)) for i, v in enumerate(EGA)}
+    black = bytes(3 * w)
+    columns = [(2 * x + 1) * WIDTH // (2 * target_w) for x in range(target_w)]
+    wrong, first = 0, None
+    for y in range(h):
+        row = rgb[3 * w * y:3 * w * (y + 1)]
+        if y < y0 or y >= y0 + target_h:
+            want = black
+        else:
+            sy = (2 * (y - y0) + 1) * HEIGHT // (2 * target_h)
+            src = expected[sy * WIDTH:(sy + 1) * WIDTH]
+            want = black[:3 * x0] + b''.join(colours[src[c]] for c in columns) + \
+                black[:3 * (w - x0 - target_w)]
+        if row != want:
+            for x in range(w):
+                if row[3 * x:3 * x + 3] != want[3 * x:3 * x + 3]:
+                    wrong += 1
+                    if first is None:
+                        first = (x, y)
+    return wrong, first
+
+
 def main():
-    if len(sys.argv) != 3:
-        sys.exit('usage: window_screen.py SCREENSHOT.ppm EXPECTED.raw')
+    args = sys.argv[1:]
+    whole = args[:1] == ['--every-pixel']
+    if whole:
+        args = args[1:]
+    if len(args) != 2:
+        sys.exit('usage: window_screen.py [--every-pixel] SCREENSHOT.ppm EXPECTED.raw')
+    sys.argv[1:] = args
     screen, unknown = screen_of_window(sys.argv[1])
     expected = open(sys.argv[2], 'rb').read()
     if len(expected) != WIDTH * HEIGHT:
         sys.exit(f'{sys.argv[2]}: {len(expected)} bytes, not a raw screen')
+    if whole:
+        wrong, first = every_pixel(sys.argv[1], expected)
+        if wrong:
+            print(f'{wrong} window pixels differ from the nearest screen pixel; first at {first}')
+            return 1
+        return 0
     diffs = [i for i in range(len(expected)) if screen[i] != expected[i]]
     if not diffs:
         return 0

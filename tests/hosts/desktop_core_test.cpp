@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -269,6 +270,182 @@ TEST(FirstFrameReport, OnceAndOnlyWhenAskedFor) {
     FirstFrameReport report(true);
     EXPECT_EQ(report.shown(at), "first frame at 1700000000.000042000\n");
     EXPECT_EQ(report.shown(at), std::nullopt);
+}
+
+}  // namespace
+}  // namespace souradnice
+
+namespace souradnice {
+namespace {
+
+// A window's pixels with a margin of padding right of each row, which no
+// painting may touch.
+struct Window {
+    static constexpr std::uint32_t padding = 0xDEADBEEF;
+    Size size;
+    int pitch;
+    std::vector<std::uint32_t> pixels;
+    explicit Window(Size s) : size(s), pitch(s.width + 3), pixels(static_cast<std::size_t>(pitch * s.height), padding) {}
+    WindowPixels view() { return {pixels.data(), pitch, size}; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * pitch + x)]; }
+};
+
+// Colour c shows as 100 + c, so that black is no zero left by chance.
+WindowColours test_colours() {
+    WindowColours colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = static_cast<std::uint32_t>(100 + c);
+    return colours;
+}
+
+// Columns x, rows y of a Screen in colour 15, the rest black.
+std::unique_ptr<Screen> stripes(std::initializer_list<int> columns, std::initializer_list<int> rows) {
+    auto screen = std::make_unique<Screen>();
+    for (int x : columns)
+        for (int y = 0; y < Screen::height; ++y) screen->set_pixel(x, y, 15);
+    for (int y : rows)
+        for (int x = 0; x < Screen::width; ++x) screen->set_pixel(x, y, 15);
+    return screen;
+}
+
+const Size painter_sizes[] = {{1280, 960}, {1920, 1080}, {1000, 500}, {700, 900}, {641, 481}, {333, 250},
+                              {2560, 1440}, {960, 720}, {1400, 1050}};
+
+// Each Screen pixel column and row becomes a block of whole window pixels,
+// as wide as the scale or one more (fewer where the picture is smaller than
+// the Screen: none or one), in order, and the bars are black.
+TEST(WindowPainter, SharpPixelsInOrderBetweenBlackBars) {
+    for (const Size size : painter_sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const Rect p = letterbox(size);
+        for (const int stripe : {0, 1, 2, 100, 319, 320, 638, 639}) {
+            Window window(size);
+            WindowPainter painter(test_colours());
+            const auto screen = stripes({stripe}, {std::min(stripe, Screen::height - 1)});
+            const auto changed = painter.paint(*screen, window.view(), true);
+            ASSERT_EQ(changed, (std::vector<Rect>{{0, 0, size.width, size.height}}));
+            // Where the stripe stands in the window, along its middle row.
+            const int middle = p.y + p.height / 2;
+            int first = -1, count = 0;
+            for (int x = 0; x < size.width; ++x) {
+                const std::uint32_t v = window.at(x, middle);
+                const bool inside = x >= p.x && x < p.x + p.width;
+                if (!inside) {
+                    ASSERT_EQ(v, 100u) << "bar at x " << x;
+                } else if (v == 115u) {
+                    if (first < 0) first = x;
+                    ASSERT_EQ(first + count, x) << "the stripe " << stripe << " is split";
+                    ++count;
+                } else {
+                    ASSERT_EQ(v, 100u) << x;
+                }
+            }
+            const int least = p.width / Screen::width;
+            ASSERT_GE(count, least) << "stripe " << stripe;
+            ASSERT_LE(count, least + 1) << "stripe " << stripe;
+            if (count > 0) {  // its place: where the stripe's own middle goes
+                const double centre = p.x + (stripe + 0.5) * p.width / Screen::width;
+                ASSERT_LE(std::abs(first + count / 2.0 - centre), 1.0) << "stripe " << stripe;
+            }
+            for (int y = 0; y < size.height; ++y)
+                for (int x = size.width; x < window.pitch; ++x) ASSERT_EQ(window.at(x, y), Window::padding);
+        }
+        // The same for rows, down the middle column.
+        for (const int stripe : {0, 1, 174, 175, 348, 349}) {
+            Window window(size);
+            WindowPainter painter(test_colours());
+            const auto screen = stripes({}, {stripe});
+            painter.paint(*screen, window.view(), true);
+            const int middle = p.x + p.width / 2;
+            int first = -1, count = 0;
+            for (int y = 0; y < size.height; ++y) {
+                if (window.at(middle, y) != 115u) continue;
+                if (first < 0) first = y;
+                ASSERT_EQ(first + count, y) << "the stripe " << stripe << " is split";
+                ++count;
+            }
+            const int least = p.height / Screen::height;
+            ASSERT_GE(count, least) << "row " << stripe;
+            ASSERT_LE(count, least + 1) << "row " << stripe;
+            if (count > 0) {
+                const double centre = p.y + (stripe + 0.5) * p.height / Screen::height;
+                ASSERT_LE(std::abs(first + count / 2.0 - centre), 1.0) << "row " << stripe;
+            }
+        }
+    }
+}
+
+// At one and a half times, window column 1's centre lies on the edge of
+// Screen columns 0 and 1: it shows column 1, so column 0 is one pixel wide
+// and column 1 two.
+TEST(WindowPainter, ACentreOnAnEdgeTakesTheLaterPixel) {
+    Window window({960, 720});
+    WindowPainter painter(test_colours());
+    painter.paint(*stripes({1}, {}), window.view(), true);
+    EXPECT_EQ(window.at(0, 300), 100u);
+    EXPECT_EQ(window.at(1, 300), 115u);
+    EXPECT_EQ(window.at(2, 300), 115u);
+    EXPECT_EQ(window.at(3, 300), 100u);
+}
+
+// After the first painting only the rows that changed are painted and
+// reported; the rest of the window is left alone, and what is painted is
+// what a whole painting gives.
+TEST(WindowPainter, OnlyChangedRowsAgain) {
+    for (const Size size : painter_sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Window window(size);
+        WindowPainter painter(test_colours());
+        auto screen = stripes({5, 600}, {20});
+        painter.paint(*screen, window.view(), true);
+        EXPECT_TRUE(painter.paint(*screen, window.view(), false).empty()) << "nothing changed";
+
+        // Text row 10 (pixel rows 126..139) and the last pixel row change.
+        for (int x = 0; x < Screen::width; x += 3) screen->set_pixel(x, 130, 4);
+        screen->set_pixel(7, 349, 2);
+        const Rect p = letterbox(size);
+        Window fresh(size);
+        WindowPainter{test_colours()}.paint(*screen, fresh.view(), true);
+        // Marks every window pixel, to see which the second painting writes.
+        const std::vector<std::uint32_t> before = window.pixels;
+        for (std::uint32_t& v : window.pixels)
+            if (v != Window::padding) v = 7;
+        const auto changed = painter.paint(*screen, window.view(), false);
+        ASSERT_EQ(changed.size(), 2u);
+        for (const Rect& r : changed) {
+            EXPECT_EQ(r.x, p.x);
+            EXPECT_EQ(r.width, p.width);
+        }
+        // The rects hold exactly the window rows whose pixels show rows 130 and 349.
+        for (int y = 0; y < size.height; ++y) {
+            const bool in_rect = std::any_of(changed.begin(), changed.end(),
+                                             [&](const Rect& r) { return y >= r.y && y < r.y + r.height; });
+            const bool shows_change = !std::equal(fresh.pixels.begin() + y * window.pitch,
+                                                  fresh.pixels.begin() + (y + 1) * window.pitch,
+                                                  before.begin() + y * window.pitch);
+            if (shows_change) {
+                EXPECT_TRUE(in_rect) << "row " << y << " changed but was not reported";
+            }
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside = in_rect && x >= p.x && x < p.x + p.width;
+                ASSERT_EQ(window.at(x, y), inside ? fresh.at(x, y) : 7u) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(WindowPainter, AnotherSizeOrEverythingPaintsTheWholeWindow) {
+    WindowPainter painter(test_colours());
+    const auto screen = stripes({10}, {10});
+    Window small({800, 600});
+    painter.paint(*screen, small.view(), true);
+    Window large({1200, 900});
+    EXPECT_EQ(painter.paint(*screen, large.view(), false), (std::vector<Rect>{{0, 0, 1200, 900}}));
+    Window fresh({1200, 900});
+    WindowPainter{test_colours()}.paint(*screen, fresh.view(), true);
+    EXPECT_EQ(large.pixels, fresh.pixels);
+    Window again({1200, 900});
+    EXPECT_EQ(painter.repaint(again.view()), (std::vector<Rect>{{0, 0, 1200, 900}}));
+    EXPECT_EQ(again.pixels, fresh.pixels);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ cleanup() {
     rm -rf "$work"
 }
 here=$desktop  # where lib.sh finds window_screen.py
+window_check=()  # GDI scales this window: the middle of each Screen pixel is what counts
 
 require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
 [[ -f $program ]] || fail "$program is not built"
