@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The zip a school copies: the folder with souradnice.exe, the text for
-# teachers and the licences; the .exe a window program of at most 2 MB that
+# teachers, the licences and the one-file page with its print view; the .exe a window program of at most 2 MB that
 # imports nothing but Windows' own DLLs and carries its manifest and icon.
 # Usage: check_package.sh SOURADNICE-WINDOWS.ZIP SOURCE_DIR
 set -euo pipefail
@@ -16,7 +16,8 @@ command -v x86_64-w64-mingw32-g++ >/dev/null || { echo "no MinGW-w64 compiler: s
 [[ -f $zip ]] || fail "$zip is not built"
 
 (cd "$work" && cmake -E tar xf "$zip") || fail "$zip does not unpack"
-expected=("souradnice/souradnice.exe" "souradnice/Jak spustit.txt" "souradnice/licence/Terminus-OFL.txt")
+expected=("souradnice/souradnice.exe" "souradnice/Jak spustit.txt" "souradnice/souradnice.html"
+    "souradnice/licence/Terminus-OFL.txt")
 [[ -f $source_dir/LICENSE ]] && expected+=("souradnice/licence/LICENSE.txt")
 actual=$(cd "$work" && find souradnice -type f | sort)
 [[ $actual == "$(printf '%s\n' "${expected[@]}" | sort)" ]] || fail "the zip holds: $actual"
@@ -41,8 +42,16 @@ grep -q 'Resource Directory \[.rsrc\]' <<<"$headers" || fail "souradnice.exe has
 version=$(strings -el "$exe" | grep -A1 -x ProductVersion | tail -1)
 [[ $version == [0-9]*.[0-9]*.[0-9]* ]] || fail "souradnice.exe has no product version ('$version')"
 
-# The teachers' text says how to start the program, in Czech, readable in Notepad.
+# The one-file page of the browser build, with the worksheets' print view in it.
+page="$work/souradnice/souradnice.html"
+grep -q '<html lang="cs" data-single-file>' "$page" || fail "souradnice.html is not the one-file page"
+grep -q '<script type="text/html" id="print-page">' "$page" || fail "souradnice.html has no print view"
+
+# The teachers' text says how to start the program, how to give a class code
+# and how to print worksheets, in Czech, readable in Notepad.
 text="$work/souradnice/Jak spustit.txt"
 grep -q 'Dvakrát klikněte na souradnice.exe' "$text" || fail "Jak spustit.txt does not say how to start"
+grep -q -- '--clock' "$text" || fail "Jak spustit.txt does not explain the class code"
+grep -q 'souradnice.html' "$text" || fail "Jak spustit.txt does not say where the worksheets come from"
 ! grep -q $'[^\r]$' "$text" || fail "Jak spustit.txt has lines without CRLF"
 echo "windows package: souradnice.exe $version, $size bytes, imports $(tr '\n' ' ' <<<"$imports")"

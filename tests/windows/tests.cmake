@@ -8,9 +8,11 @@ if(TARGET souradnice-replay AND TARGET souradnice AND NOT SOURADNICE_SANITIZE)
     set(SOURADNICE_WINDOWS_BUILD_DIR ${CMAKE_BINARY_DIR}/windows CACHE PATH
         "Where the Windows tests build the Windows program")
     add_test(NAME windows_build COMMAND ${CMAKE_CURRENT_LIST_DIR}/build.sh ${PROJECT_SOURCE_DIR}/scripts/windows)
+    # The zip takes the one-file page from the browser tests' build, once it is made.
     set_tests_properties(windows_build PROPERTIES
-        ENVIRONMENT "WINDOWS_BUILD_DIR=${SOURADNICE_WINDOWS_BUILD_DIR}"
+        ENVIRONMENT "WINDOWS_BUILD_DIR=${SOURADNICE_WINDOWS_BUILD_DIR};WEB_BUILD_DIR=${SOURADNICE_WEB_BUILD_DIR}"
         FIXTURES_SETUP windows_exe
+        FIXTURES_REQUIRED web_site
         SKIP_RETURN_CODE 77
         TIMEOUT 600)
     add_test(NAME windows_package
