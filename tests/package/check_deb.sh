@@ -42,7 +42,12 @@ for file in ./usr/bin/souradnice \
     ./usr/share/man/cs/man1/souradnice.1.gz \
     ./usr/share/man/cs/man1/souradnice-worksheet.1.gz \
     ./usr/share/doc/souradnice/copyright \
-    ./usr/share/doc/souradnice/changelog.gz; do
+    ./usr/share/doc/souradnice/changelog.gz \
+    ./usr/share/doc/souradnice/pruvodce-pro-ucitele.md \
+    ./usr/share/doc/souradnice/worksheet-page.png \
+    ./usr/share/doc/souradnice/worksheet-answers.png \
+    ./usr/share/souradnice/souradnice.html \
+    ./usr/share/applications/$app_id.Page.desktop; do
     grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 for po in "$source_dir"/po/*.po; do
@@ -74,6 +79,20 @@ changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
 [[ $changelog_version == "$(dpkg-deb -f "$deb" Version)" ]] ||
     fail "changelog version $changelog_version, package $(dpkg-deb -f "$deb" Version)"
 grep -q '^License: OFL-1.1' "$doc/copyright" || fail "the copyright file does not name the font's licence"
+# The guide is the repository's, and its pictures are beside it.
+cmp -s "$doc/pruvodce-pro-ucitele.md" "$source_dir/docs/pruvodce-pro-ucitele.md" || fail "the packaged guide is not docs/"
+for picture in $(grep -o '([a-z-]*\.png)' "$source_dir/docs/pruvodce-pro-ucitele.md" | tr -d '()'); do
+    [[ -f $doc/$picture ]] || fail "the guide's picture $picture is not beside it"
+done
+
+# The one-file page, and a launcher entry that opens it where the package puts it.
+page=$work/root/usr/share/souradnice/souradnice.html
+grep -q '<html lang="cs" data-single-file>' "$page" || fail "the packaged page is not the one-file page"
+grep -q 'id="print-page"' "$page" || fail "the packaged page has no print view"
+entry=$work/root/usr/share/applications/$app_id.Page.desktop
+desktop-file-validate "$entry" || fail "the page's launcher entry is not valid"
+grep -qx 'Exec=xdg-open /usr/share/souradnice/souradnice.html' "$entry" || fail "the page's entry: $(grep Exec "$entry")"
+[[ $(dpkg-deb -f "$deb" Depends) == *xdg-utils* ]] || fail "the package does not depend on xdg-utils, which opens the page"
 
 # The packaged manual pages read without warnings, and the Czech ones in Czech.
 for page in "$work"/root/usr/share/man/man1/*.1.gz "$work"/root/usr/share/man/cs/man1/*.1.gz; do

@@ -2,7 +2,8 @@
 # `cmake --install --prefix` into a scratch folder: each installed program
 # finds its catalogues from where it stands, with no setting of ours, under
 # that prefix, after the whole folder has moved, and started through a link
-# from elsewhere; every language of po/ is installed.
+# from elsewhere; every language of po/ is installed, and the one-file page
+# with a launcher entry that names it under this prefix.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -24,6 +25,11 @@ for po in "$source_dir"/po/*.po; do
     [[ -f $work/prefix/share/locale/$language/LC_MESSAGES/souradnice.mo ]] ||
         fail "the $language catalogue is not installed"
 done
+
+page=$work/prefix/share/souradnice/souradnice.html
+[[ -f $page ]] || fail "the one-file page is not installed"
+grep -qx "Exec=xdg-open $page" "$work/prefix/share/applications/cz.souradnice.Souradnice.Page.desktop" ||
+    fail "the page's launcher entry does not open $page"
 
 # Czech and English --help and a refusal of each program from BIN_DIR.
 speaks_czech() {
