@@ -28,7 +28,7 @@ window.souradniceAnswerSheet = (container, drill) => {
   }
 
   const fields = () => [...rowsBox.querySelectorAll('input')];
-  const focused = () => (container.contains(document.activeElement) &&
+  const focused = () => (rowsBox.contains(document.activeElement) &&
       document.activeElement.tagName === 'INPUT' ? document.activeElement : null);
 
   // A whole number as the sheet takes it: an optional minus, one or two digits.

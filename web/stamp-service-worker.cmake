@@ -12,7 +12,7 @@ endforeach()
 set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm manifest.webmanifest
     souradnice-print.js souradnice-print.wasm
     icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png
-    class-code.js answer-sheet.js print.html print.js print.css)
+    class-code.js answer-sheet.js class-results.js print.html print.js print.css)
 set(hashes "")
 foreach(file ${site_files})
     file(SHA256 ${SITE}/${file} hash)

@@ -145,17 +145,6 @@ int serve(const Arguments& arguments) {
         throw UsageError{echoed(arguments.site) + ": no such folder"};
     }
 
-    // The class's results, kept on this computer only.
-    std::optional<souradnice::results::SqliteStore> store;
-    try {
-        const std::filesystem::path folder = arguments.data ? std::filesystem::path(*arguments.data)
-                                                            : souradnice::results::default_data_dir();
-        store.emplace(folder / "vysledky.sqlite");
-    } catch (const souradnice::results::StoreError& error) {
-        std::fprintf(stderr, "souradnice-server: %s\n", echoed(error.what()).c_str());
-        return 1;
-    }
-    const std::string pin = arguments.pin ? *arguments.pin : souradnice::teacher::new_pin();
 
     raise_open_file_limit();
     // Ctrl+C and a polite kill wait for sigwait below; the server's threads,
@@ -180,6 +169,18 @@ int serve(const Arguments& arguments) {
         std::fprintf(stderr, "souradnice-server: %s\n", message.c_str());
         return 1;
     }
+    // The class's results, kept on this computer only; opened once the
+    // address is known to serve, so that a refused command line leaves no file.
+    std::optional<souradnice::results::SqliteStore> store;
+    try {
+        const std::filesystem::path folder = arguments.data ? std::filesystem::path(*arguments.data)
+                                                            : souradnice::results::default_data_dir();
+        store.emplace(folder / "vysledky.sqlite");
+    } catch (const souradnice::results::StoreError& error) {
+        std::fprintf(stderr, "souradnice-server: %s\n", echoed(error.what()).c_str());
+        return 1;
+    }
+    const std::string pin = arguments.pin ? *arguments.pin : souradnice::teacher::new_pin();
     const auto urls = listener->urls();
     ServerOptions options;
     options.site = site->root();

@@ -8,7 +8,9 @@ if(TARGET souradnice_server)
     target_link_libraries(test_server PRIVATE souradnice_server ZLIB::ZLIB GTest::gtest_main)
     target_compile_definitions(test_server PRIVATE SOURADNICE_SERVER_PROGRAM="$<TARGET_FILE:souradnice-server>")
     add_dependencies(test_server souradnice-server)
-    gtest_discover_tests(test_server DISCOVERY_TIMEOUT 60)
+    # The program keeps a class's results in the data folder: the build's, not the user's.
+    gtest_discover_tests(test_server DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/data")
 endif()
 # The program in headless Chromium on the page the browser tests build (the
 # web_site fixture, tests/web/tests.cmake), with tests/web's drivers.
@@ -24,7 +26,9 @@ if(TARGET souradnice-server AND TARGET souradnice-replay)
             --server $<TARGET_FILE:souradnice-server>
             --site ${SOURADNICE_WEB_BUILD_DIR}/web/site
             --replay $<TARGET_FILE:souradnice-replay>)
+    # The server keeps a class's results in the data folder: the build's, not the user's.
     set_tests_properties(web_server_browser PROPERTIES
         FIXTURES_REQUIRED web_site
+        ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/data"
         TIMEOUT 300)
 endif()

@@ -7,3 +7,21 @@ if(TARGET souradnice_teacher)
     target_link_libraries(test_teacher PRIVATE souradnice_teacher GTest::gtest_main)
     gtest_discover_tests(test_teacher DISCOVERY_TIMEOUT 60)
 endif()
+# End to end in headless Chromium: the real server and database file, the
+# page the browser tests build (the web_site fixture), tests/web's drivers.
+if(TARGET souradnice-server AND TARGET souradnice-replay)
+    set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
+        "Where the browser tests build the WebAssembly page")
+    find_program(NODE_EXECUTABLE node)
+    if(NOT NODE_EXECUTABLE)
+        set(NODE_EXECUTABLE node)
+    endif()
+    add_test(NAME web_class_results
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/class_test.mjs
+            --server $<TARGET_FILE:souradnice-server>
+            --web ${SOURADNICE_WEB_BUILD_DIR}/web
+            --replay $<TARGET_FILE:souradnice-replay>)
+    set_tests_properties(web_class_results PROPERTIES
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 300)
+endif()

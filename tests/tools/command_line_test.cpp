@@ -104,6 +104,8 @@ TEST_F(CommandLine, AnOptionGivenTwiceIsRefusedInEveryProgram) {
         {"souradnice", {"--fullscreen", "--clock", "08:00:00.00", "--fullscreen"}, "--fullscreen"},
         {"souradnice-server", {"--timeout", "5", "--timeout", "6", "@out"}, "--timeout"},
         {"souradnice-server", {"--per-client", "5", "--per-client", "6", "@out"}, "--per-client"},
+        {"souradnice-server", {"--pin", "1234", "--pin", "5678", "@out"}, "--pin"},
+        {"souradnice-server", {"--data", "@out", "--data", "@other", "@out"}, "--data"},
     };
     for (const auto& c : cases) {
         if (!path_of(c.program)) continue;  // the desktop program is not built

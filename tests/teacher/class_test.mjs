@@ -1,0 +1,396 @@
+// The class's results end to end: the real classroom server with a real
+// database file, pupils' pages in headless Chromium, the teacher's page
+// behind its PIN. A pass checked on the sheet (right and wrong rows) reaches
+// the teacher's table and the CSV; the results outlast a restart and a
+// kill -9 in the middle of a class; a pass checked while the server is away
+// waits on the device and goes later; 60 pupils send at once; bad reports,
+// a pupil without the PIN and a flooding client are refused; a page without
+// a class server sends nothing.
+//
+//   node class_test.mjs --server FILE --web DIR --replay FILE
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { parseArgs } from 'node:util';
+import { launchChromium, serve } from '../web/static_server.mjs';
+import { replayScreen } from '../web/screens.mjs';
+
+const { values: args } = parseArgs({
+  options: { server: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' } },
+});
+assert.ok(args.server && args.web && args.replay,
+    'usage: class_test.mjs --server FILE --web DIR --replay FILE');
+
+const scratch = mkdtempSync(join(tmpdir(), 'souradnice-class-'));
+const site = join(args.web, 'site');
+const pin = '482193';
+const code = '09:41:07.00';
+let browser;
+
+before(async () => { browser = await launchChromium(); });
+after(async () => {
+  await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// souradnice-server on a loopback port (a free one unless given) over the
+// data folder, its log kept.
+async function startServer(data, port = 0) {
+  const child = spawn(args.server, ['--port', String(port), '--pin', pin, '--data', data, site],
+                      { stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  let log = '';
+  child.stderr.on('data', chunk => { log += chunk; });
+  const url = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no announcement: ' + out + log)), 10000);
+    child.stdout.on('data', chunk => {
+      out += chunk;
+      const found = /^  (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
+      if (found && out.includes('Ctrl+C stops the server.')) {
+        clearTimeout(timer);
+        resolve(found[1]);
+      }
+    });
+    child.on('exit', status => reject(new Error(`ended with ${status}: ${out}${log}`)));
+  });
+  const ended = new Promise(resolve => child.on('exit', (status, signal) => resolve({ status, signal })));
+  return {
+    url, out: () => out, log: () => log,
+    port: Number(new URL(url).port),
+    stop: () => { child.kill('SIGINT'); return ended; },
+    kill: () => { child.kill('SIGKILL'); return ended; },
+  };
+}
+
+// One request outside the browser, from a chosen loopback address.
+function call(url, { method = 'GET', body, headers = {}, from = '127.0.0.1' } = {}) {
+  return new Promise((resolve, reject) => {
+    const r = request(url, { method, headers, localAddress: from, agent: false }, response => {
+      const chunks = [];
+      response.on('data', chunk => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+                                         body: Buffer.concat(chunks).toString() }));
+    });
+    r.on('error', reject);
+    r.end(body);
+  });
+}
+const postReport = (server, report, from) => call(server.url + 'api/vysledky', {
+  method: 'POST', body: typeof report === 'string' ? report : JSON.stringify(report),
+  headers: { 'Content-Type': 'application/json' }, from,
+});
+
+// A report as a page sends it: the answers A..J to (i - 5, 4 - i), the rows
+// in wrong written wrong.
+function report(name, pass, { wrong = '', device = 'device-' + name.replace(/\W/g, '') + '000' } = {}) {
+  const answers = [...'ABCDEFGHIJ'].map((letter, i) => ({
+    letter, x: String(i - 5 + (wrong.includes(letter) ? 1 : 0)), y: String(4 - i), rightX: i - 5, rightY: 4 - i,
+  }));
+  return { id: `${device}-${pass}-${Math.random().toString(16).slice(2, 10)}`, device, name, code, pass,
+           seconds: 60 + pass, answers };
+}
+
+// The teacher's table as the logged-in teacher's server has it.
+async function table(server) {
+  const login = await call(server.url + 'ucitel/prihlaseni', {
+    method: 'POST', body: `pin=${pin}`, headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+  });
+  assert.equal(login.status, 303);
+  const cookie = login.headers['set-cookie'][0].split(';')[0];
+  const data = await call(server.url + 'ucitel/data', { headers: { Cookie: cookie } });
+  assert.equal(data.status, 200);
+  return JSON.parse(data.body);
+}
+
+// The replay tool's result lines for the pass its keys end on, read back
+// with its glyph set: the answers the drill shows.
+execFileSync(args.replay, ['--glyphs', join(scratch, 'glyphs')]);
+const glyphs = readFileSync(join(scratch, 'glyphs'));
+function answersOf(keys) {
+  const raw = replayScreen(args.replay, scratch, code, keys);
+  const charAt = (row, column) => {
+    for (let c = 32; c < 128; c++) {
+      let same = true;
+      for (let y = 0; y < 14 && same; y++) {
+        for (let x = 0; x < 8 && same; x++) {
+          const set = raw[((row - 1) * 14 + y) * 640 + (column - 1) * 8 + x] !== 0;
+          same = set === ((glyphs[c * 14 + y] >> (7 - x) & 1) === 1);
+        }
+      }
+      if (same) return String.fromCharCode(c);
+    }
+    return '?';
+  };
+  const answers = [];
+  for (let row = 2; row <= 11; row++) {
+    let line = '';
+    for (let column = 1; column <= 12 && !line.endsWith(']'); column++) line += charAt(row, column);
+    const m = /^([A-J])\[ ?(-?\d+); ?(-?\d+)\]$/.exec(line);
+    assert.ok(m, `result line ${row}: ${line}`);
+    answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
+  }
+  return answers;
+}
+
+async function pupilPage(url) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  page.errors = [];
+  page.requests = [];
+  page.on('pageerror', e => page.errors.push(e.message));
+  page.on('request', r => page.requests.push(r.url()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.souradnice?.waiting);
+  return page;
+}
+
+async function drillKey(page, key) {
+  await page.evaluate(() => { window.souradnice.waiting = false; });
+  await page.keyboard.press(key);
+  await page.waitForFunction(() => window.souradnice.waiting);
+}
+
+// Fills the sheet with the drill's answers, the rows in wrong written
+// wrong, and asks for the answers with the sheet's button.
+async function checkPass(page, answers, wrong) {
+  for (const a of answers) {
+    await page.fill(`#sheet input[name="${a.letter}x"]`, String(wrong.includes(a.letter) ? a.x + 1 : a.x));
+    await page.fill(`#sheet input[name="${a.letter}y"]`, String(a.y));
+  }
+  await page.evaluate(() => { window.souradnice.waiting = false; });
+  await page.click('#sheet .check');
+  await page.waitForFunction(() => window.souradnice.waiting);
+}
+
+const waiting = page => page.evaluate(() => JSON.parse(localStorage.getItem('souradnice-k-odeslani') || '[]').length);
+
+test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and outlasts a restart', async () => {
+  const data = join(scratch, 'lesson');
+  let server = await startServer(data);
+  const pupil = await pupilPage(server.url + '?clock=' + code);
+  await drillKey(pupil, '2');
+  // The name, once: markup in it stays text everywhere.
+  const name = 'Eva <b>Nová</b>';
+  await pupil.fill('#sheet input[name="pupil-name"]', name);
+  await pupil.click('#sheet .class-results button[type="submit"]');
+  await checkPass(pupil, answersOf('2x'), 'CH');
+  assert.equal(await pupil.textContent('#sheet .score'), 'Správně 8 z 10');
+  await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+
+  // The teacher's page, with the PIN.
+  const teacher = await (await browser.newContext()).newPage();
+  await teacher.goto(server.url + 'ucitel');
+  assert.equal(await teacher.locator('#results').count(), 0, 'no table before the PIN');
+  await teacher.fill('input[name="pin"]', '000000');
+  await teacher.click('button[type="submit"]');
+  assert.equal(await teacher.textContent('.message'), 'Špatný PIN.');
+  await teacher.fill('input[name="pin"]', pin);
+  await teacher.click('button[type="submit"]');
+  await teacher.waitForSelector('#results tbody tr');
+  assert.equal(await teacher.textContent('#results tbody th'), name);
+  assert.equal(await teacher.locator('#results tbody b').count(), 0, 'the name is text, not markup');
+  const cell = await teacher.textContent('#results tbody td');
+  assert.match(cell, /^8 z 10/);
+  assert.match(cell, /C -?\d+;-?\d+ \(správně/);
+  assert.match(cell, /H -?\d+;-?\d+ \(správně/);
+  assert.equal(await teacher.textContent('#code'), (await table(server)).code);
+  const csv = await teacher.evaluate(async () => (await fetch('/ucitel/vysledky.csv')).text());
+  const bytes = Buffer.from(await teacher.evaluate(async () =>
+      [...new Uint8Array(await (await fetch('/ucitel/vysledky.csv')).arrayBuffer())]));
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'UTF-8 with its byte order mark');
+  const rows = csv.replace(/^\uFEFF/, '').split('\r\n');
+  assert.equal(rows[0], 'Jméno;Kód třídy;Průchod;Správně;Z;Čas (s);Chyby;Přijato');
+  assert.match(rows[1], new RegExp(`^Eva <b>Nová</b>;${code};1;8;10;\\d+;"C .*H .*";\\d{4}-`));
+  // The pupil's page talked to its own server only.
+  const origin = new URL(server.url).origin;
+  assert.deepEqual(pupil.requests.filter(u => !u.startsWith(origin) && !u.startsWith('data:')), []);
+  assert.deepEqual(pupil.errors, []);
+
+  // A restart, on the same port as a teacher would: the results are still there.
+  const port = server.port;
+  assert.equal((await server.stop()).status, 0);
+  server = await startServer(data, port);
+  const after = await table(server);
+  assert.equal(after.pupils.length, 1);
+  assert.equal(after.pupils[0].name, name);
+  assert.equal(after.pupils[0].passes[0].score, 8);
+
+  // The server away while the next pass is checked: it waits on the device
+  // and goes by itself once the server is back (on its port).
+  await server.stop();
+  await drillKey(pupil, 'a');
+  await checkPass(pupil, answersOf('2xa' + 'x'), '');
+  assert.equal(await pupil.textContent('#sheet .score'), 'Správně 10 z 10');
+  assert.equal(await waiting(pupil), 1);
+  assert.match(await pupil.textContent('#sheet .sending'), /Čeká na spojení/);
+  server = await startServer(data, port);
+  await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]', null, { timeout: 20000 });
+  const later = await table(server);
+  assert.deepEqual(later.pupils[0].passes.map(p => [p.pass, p.score]), [[1, 8], [2, 10]]);
+
+  // Clearing the class from the teacher's page: the names leave the file.
+  const again = await (await browser.newContext()).newPage();
+  await again.goto(server.url + 'ucitel');
+  await again.fill('input[name="pin"]', pin);
+  await again.click('button[type="submit"]');
+  await again.waitForSelector('#results tbody tr');
+  again.on('dialog', dialog => dialog.accept());
+  await again.click('#clear');
+  await again.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 0);
+  const files = ['', '-wal', '-shm'].map(s => {
+    try { return readFileSync(join(data, 'vysledky.sqlite' + s)); } catch { return Buffer.alloc(0); }
+  });
+  assert.equal(Buffer.concat(files).indexOf('Nová'), -1, 'the name is gone from the database files');
+  assert.equal(server.log().includes(pin), false, 'the PIN is never logged');
+  await server.stop();
+});
+
+test('kill -9 in the middle of a class loses no acknowledged pass', async () => {
+  const data = join(scratch, 'killed');
+  let server = await startServer(data);
+  const acknowledged = [];
+  let killed = false;
+  // Eight pupils send passes one after another until the server dies.
+  const pupils = Array.from({ length: 8 }, async (_, i) => {
+    for (let pass = 1; pass <= 200 && !killed; pass++) {
+      const r = report(`Žák ${i + 1}`, pass, { wrong: pass % 3 ? '' : 'A' });
+      try {
+        const reply = await postReport(server, r, `127.0.0.${20 + i}`);
+        if (reply.status === 200) acknowledged.push([r.name, pass]);
+      } catch {
+        return;  // the connection died with the server
+      }
+    }
+  });
+  await new Promise(resolve => {
+    const check = setInterval(() => { if (acknowledged.length >= 60) { clearInterval(check); resolve(); } }, 5);
+  });
+  killed = true;
+  assert.equal((await server.kill()).signal, 'SIGKILL');
+  await Promise.all(pupils);
+  server = await startServer(data);
+  const kept = new Set((await table(server)).pupils.flatMap(p => p.passes.map(q => `${p.name} ${q.pass}`)));
+  const lost = acknowledged.filter(([name, pass]) => !kept.has(`${name} ${pass}`));
+  assert.deepEqual(lost, [], `${acknowledged.length} acknowledged, ${kept.size} kept`);
+  await server.stop();
+});
+
+test('60 pupils at once, each from an address of its own, three passes each', async () => {
+  const data = join(scratch, 'sixty');
+  const server = await startServer(data);
+  const started = performance.now();
+  const replies = await Promise.all(Array.from({ length: 60 }, (_, i) => (async () => {
+    const from = `127.0.1.${i + 1}`;
+    const info = await call(server.url + 'api/trida', { from });
+    assert.equal(info.status, 200);
+    const statuses = [];
+    for (let pass = 1; pass <= 3; pass++) {
+      statuses.push((await postReport(server, report(`Žák ${String(i + 1).padStart(2, '0')}`, pass), from)).status);
+    }
+    return statuses;
+  })()));
+  const seconds = (performance.now() - started) / 1000;
+  assert.deepEqual(replies.flat().filter(s => s !== 200), []);
+  const t = await table(server);
+  assert.equal(t.pupils.length, 60);
+  assert.ok(t.pupils.every(p => p.passes.length === 3));
+  assert.ok(seconds < 30, `${seconds.toFixed(2)} s for 240 requests`);
+  console.log(`# 60 pupils, 3 passes each: ${seconds.toFixed(2)} s`);
+  await server.stop();
+});
+
+test('refusals: bad reports, no PIN, a flooding client', async () => {
+  const data = join(scratch, 'refusals');
+  const server = await startServer(data);
+  const good = report('Adam', 1);
+  const cases = [
+    ['{"id": ', 'not JSON'],
+    [JSON.stringify({ ...good, name: 'Adam\u0007' }), 'name'],
+    [JSON.stringify({ ...good, answers: good.answers.slice(1) }), 'ten answers'],
+    [' '.repeat(5000) + JSON.stringify(good), 'more than 4096'],
+  ];
+  for (const [body, why] of cases) {
+    const before = server.log().split('\n').filter(l => l.includes('/api/vysledky')).length;
+    assert.equal((await postReport(server, body, '127.0.0.40')).status, 400, why);
+    let lines = [];
+    for (let i = 0; i < 100 && lines.length <= before; i++) {
+      await new Promise(r => setTimeout(r, 10));
+      lines = server.log().split('\n').filter(l => l.includes('/api/vysledky'));
+    }
+    assert.equal(lines.length, before + 1, `one line for ${why}`);
+    assert.match(lines.at(-1), new RegExp(` 400 .*${why}`));
+  }
+  assert.equal((await postReport(server, 'x'.repeat(70000), '127.0.0.40')).status, 413);
+
+  // A pupil without the PIN sees the form and nothing of the class.
+  for (const path of ['ucitel/data', 'ucitel/vysledky.csv']) {
+    assert.equal((await call(server.url + path, { from: '127.0.0.41' })).status, 403, path);
+  }
+  const form = await call(server.url + 'ucitel', { from: '127.0.0.41' });
+  assert.match(form.body, /name="pin"/);
+  assert.doesNotMatch(form.body, /Adam/);
+  for (let i = 0; i < 5; i++) {
+    await call(server.url + 'ucitel/prihlaseni', { method: 'POST', body: 'pin=111111', from: '127.0.0.41' });
+  }
+  const guessed = await call(server.url + 'ucitel/prihlaseni', { method: 'POST', body: `pin=${pin}`, from: '127.0.0.41' });
+  assert.equal(guessed.status, 429, 'no more tries from that address for a minute');
+
+  // One device sending without pause is stopped; the others go on.
+  let status = 200;
+  let sent = 0;
+  while (status === 200 && sent < 1000) {
+    status = (await call(server.url + 'api/trida', { from: '127.0.0.42' })).status;
+    sent++;
+  }
+  assert.equal(status, 429);
+  assert.ok(sent > 100, `stopped after ${sent}`);
+  assert.equal((await postReport(server, good, '127.0.0.43')).status, 200);
+  assert.equal(server.log().includes(pin), false);
+  await server.stop();
+});
+
+test('a data folder the server cannot make: one line, status 1, nothing served', () => {
+  let failure = null;
+  try {
+    execFileSync(args.server, ['--port', '0', '--data', join(args.replay, 'not-a-folder'), site], { stdio: 'pipe' });
+  } catch (e) {
+    failure = e;
+  }
+  assert.ok(failure, 'the server started');
+  assert.equal(failure.status, 1);
+  const lines = failure.stderr.toString().trimEnd().split('\n');
+  assert.equal(lines.length, 1, failure.stderr.toString());
+  assert.match(lines[0], /^souradnice-server: results database: cannot make /);
+});
+
+test('without a class server, or without a class code, nothing is sent', async () => {
+  const data = join(scratch, 'none');
+  const classServer = await startServer(data);
+  const plain = await serve(site);
+  for (const [what, url] of [['a plain web server', plain.url + '?clock=' + code],
+                              ['no class code', classServer.url]]) {
+    const page = await pupilPage(url);
+    await drillKey(page, '2');
+    assert.equal(await page.locator('#sheet .class-results').isVisible(), false, what);
+    const keys = url.includes('clock') ? '2x' : null;
+    if (keys) await checkPass(page, answersOf(keys), 'A');
+    else {
+      await page.fill('#sheet input[name="Ax"]', '1');
+      await page.evaluate(() => { window.souradnice.waiting = false; });
+      await page.click('#sheet .check');
+      await page.waitForFunction(() => window.souradnice.waiting);
+    }
+    assert.match(await page.textContent('#sheet .score'), /^Správně \d+ z 10$/, what);
+    await page.waitForTimeout(300);
+    assert.equal(await waiting(page), 0, what);
+    assert.deepEqual(page.requests.filter(u => u.includes('api/vysledky')), [], what);
+    await page.context().close();
+  }
+  assert.deepEqual((await table(classServer)).pupils, []);
+  await plain.close();
+  await classServer.stop();
+});

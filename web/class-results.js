@@ -1,0 +1,159 @@
+// The pupil's checked passes to the teacher's classroom server. Only when
+// the page came from a class server (it answers api/trida) and was opened
+// with a class code: the pupil gives a name once (kept on this device), and
+// each marked pass waits in this device's storage until the server has said
+// it keeps it, so a pass checked without a connection goes later, and none
+// is lost on the way. Without a class server nothing is sent anywhere.
+'use strict';
+
+window.souradniceClassResults = (sheet, container) => {
+  const keys = {
+    name: 'souradnice-jmeno',
+    device: 'souradnice-zarizeni',
+    outbox: 'souradnice-k-odeslani',
+    server: 'souradnice-trida',
+  };
+  const code = new URLSearchParams(location.search).get('clock');
+  const storage = (() => {
+    try { return window.localStorage; } catch { return null; }  // refused in some private windows
+  })();
+  const read = (key, fallback) => {
+    try { return JSON.parse(storage?.getItem(key)) ?? fallback; } catch { return fallback; }
+  };
+  const write = (key, value) => { try { storage?.setItem(key, JSON.stringify(value)); } catch { /* full */ } };
+
+  function randomId() {
+    const bytes = crypto.getRandomValues(new Uint8Array(16));  // no secure context needed
+    return [...bytes].map(b => b.toString(16).padStart(2, '0')).join('');
+  }
+  if (!read(keys.device, null)) write(keys.device, randomId());
+
+  const block = document.createElement('div');
+  block.className = 'class-results';
+  block.hidden = true;
+  block.innerHTML = `
+    <form class="name">
+      <label>Tvoje jméno pro učitele <input name="pupil-name" maxlength="40" autocomplete="off"></label>
+      <button type="submit">Uložit</button>
+    </form>
+    <p class="who"><span></span> <button type="button" class="rename">změnit</button></p>
+    <p class="sending" aria-live="polite"></p>`;
+  container.append(block);
+  const form = block.querySelector('.name');
+  const field = form.querySelector('input');
+  const who = block.querySelector('.who');
+  const sendingLine = block.querySelector('.sending');
+  for (const type of ['keydown', 'keyup', 'click']) block.addEventListener(type, e => e.stopPropagation());
+
+  let active = false;  // a class server and a class code
+  let busy = false;
+  let retryIn = 2000;
+  let retryTimer = null;
+  let refused = 0;
+
+  const name = () => read(keys.name, '');
+  const outbox = () => read(keys.outbox, []);
+
+  function show() {
+    block.hidden = !active;
+    const known = name() !== '';
+    form.hidden = known;
+    who.hidden = !known;
+    who.querySelector('span').textContent = `Výsledky posílám učiteli jako: ${name()}`;
+    const waiting = outbox().length;
+    sendingLine.textContent =
+        waiting && !known ? 'Napiš své jméno, pak výsledky pošlu učiteli.'
+        : waiting ? `Čeká na spojení s učitelem: ${waiting}×.`
+        : refused ? 'Učitelův server výsledek nepřijal.'
+        : '';
+  }
+
+  function later() {
+    clearTimeout(retryTimer);
+    retryTimer = setTimeout(send, retryIn);
+    retryIn = Math.min(retryIn * 2, 30000);
+  }
+
+  // Oldest first; a report leaves the device's storage only once the server
+  // has answered that it keeps it (or refused it for good).
+  async function send() {
+    if (busy) return;
+    busy = true;
+    try {
+      for (let report = outbox()[0]; report; report = outbox()[0]) {
+        if (!name()) break;
+        const body = JSON.stringify({ ...report, name: report.name || name() });
+        let response = null;
+        try {
+          response = await fetch('api/vysledky', {
+            method: 'POST', headers: { 'Content-Type': 'application/json' }, body, cache: 'no-store',
+          });
+        } catch {
+          // No connection: it waits.
+        }
+        if (!response || (!response.ok && response.status !== 400)) {
+          later();
+          break;
+        }
+        if (response.status === 400) refused++;
+        write(keys.outbox, outbox().filter(r => r.id !== report.id));
+        retryIn = 2000;
+      }
+    } finally {
+      busy = false;
+      show();
+    }
+  }
+
+  sheet.onMarked(({ pass, seconds, answers }) => {
+    if (!active) return;
+    write(keys.outbox, [...outbox(), {
+      id: randomId(), device: read(keys.device, ''), name: name(), code, pass, seconds,
+      answers: answers.map(({ letter, x, y, rightX, rightY }) => ({ letter, x, y, rightX, rightY })),
+    }]);
+    show();
+    send();
+  });
+
+  form.addEventListener('submit', event => {
+    event.preventDefault();
+    const given = field.value.trim().replace(/\s+/g, ' ');
+    if (!given) return;
+    write(keys.name, given);
+    field.blur();
+    show();
+    send();
+  });
+  who.querySelector('.rename').addEventListener('click', () => {
+    field.value = name();
+    write(keys.name, '');
+    show();
+    field.focus();
+  });
+  window.addEventListener('online', () => { retryIn = 2000; send(); });
+
+  // A server that once answered as a class server is one still when it
+  // cannot be reached for a while.
+  async function findServer() {
+    try {
+      const response = await fetch('api/trida', { cache: 'no-store' });
+      const info = response.ok ? await response.json() : null;
+      if (info?.server === 'souradnice') write(keys.server, true);
+    } catch {
+      // Opened from disk, or no connection now.
+    }
+    active = code !== null && read(keys.server, false) === true;
+    show();
+    if (outbox().length) send();
+  }
+  // Asked only with a class code, as nothing is sent without one.
+  if (code !== null && (location.protocol === 'http:' || location.protocol === 'https:')) findServer();
+
+  // The page's own keys type nothing into the name (it takes the device's
+  // keyboard), and never reach the drill while it has the focus.
+  return {
+    atWait() {},
+    holdsFocus: () => block.contains(document.activeElement) && document.activeElement.tagName === 'INPUT',
+    takeKey() { return this.holdsFocus(); },
+  };
+};
