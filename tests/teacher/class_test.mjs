@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchChromium, serve } from '../web/static_server.mjs';
-import { replayScreen } from '../web/screens.mjs';
+import { replayAnswers } from '../web/screens.mjs';
 
 const { values: args } = parseArgs({
   options: { server: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' } },
@@ -106,35 +106,8 @@ async function table(server) {
   return JSON.parse(data.body);
 }
 
-// The replay tool's result lines for the pass its keys end on, read back
-// with its glyph set: the answers the drill shows.
-execFileSync(args.replay, ['--glyphs', join(scratch, 'glyphs')]);
-const glyphs = readFileSync(join(scratch, 'glyphs'));
-function answersOf(keys) {
-  const raw = replayScreen(args.replay, scratch, code, keys);
-  const charAt = (row, column) => {
-    for (let c = 32; c < 128; c++) {
-      let same = true;
-      for (let y = 0; y < 14 && same; y++) {
-        for (let x = 0; x < 8 && same; x++) {
-          const set = raw[((row - 1) * 14 + y) * 640 + (column - 1) * 8 + x] !== 0;
-          same = set === ((glyphs[c * 14 + y] >> (7 - x) & 1) === 1);
-        }
-      }
-      if (same) return String.fromCharCode(c);
-    }
-    return '?';
-  };
-  const answers = [];
-  for (let row = 2; row <= 11; row++) {
-    let line = '';
-    for (let column = 1; column <= 12 && !line.endsWith(']'); column++) line += charAt(row, column);
-    const m = /^([A-J])\[ ?(-?\d+); ?(-?\d+)\]$/.exec(line);
-    assert.ok(m, `result line ${row}: ${line}`);
-    answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
-  }
-  return answers;
-}
+// The drill's answers for the pass the replay's keys end on.
+const answersOf = keys => replayAnswers(args.replay, scratch, code, keys);
 
 async function pupilPage(url) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
@@ -219,14 +192,19 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   assert.equal(after.pupils[0].name, name);
   assert.equal(after.pupils[0].passes[0].score, 8);
 
-  // The server away while the next pass is checked: it waits on the device
-  // and goes by itself once the server is back (on its port).
+  // The server away while the next pass is checked: it waits on the device,
+  // through a reload of the page (from its service worker), and goes by
+  // itself once the server is back on its port.
+  await pupil.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await server.stop();
   await drillKey(pupil, 'a');
   await checkPass(pupil, answersOf('2xa' + 'x'), '');
   assert.equal(await pupil.textContent('#sheet .score'), 'Správně 10 z 10');
   assert.equal(await waiting(pupil), 1);
   assert.match(await pupil.textContent('#sheet .sending'), /Čeká na spojení/);
+  await pupil.reload();
+  await pupil.waitForFunction(() => window.souradnice?.waiting);
+  assert.equal(await waiting(pupil), 1, 'still on the device after the reload');
   server = await startServer(data, port);
   await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]', null, { timeout: 20000 });
   const later = await table(server);

@@ -62,3 +62,35 @@ export function replayRun(replay, scratch, time, script) {
     ended: /^ended: (.*)$/m.exec(report)[1],
   };
 }
+
+// The drill's answers on the results screen the replay's keys end on
+// (rows 2 to 11, «A[-3; 5]»), read back cell by cell against the replay
+// tool's own glyph set: [{letter, x, y}] for A..J.
+export function replayAnswers(replay, scratch, time, script) {
+  const glyphFile = join(scratch, 'glyphs');
+  execFileSync(replay, ['--glyphs', glyphFile]);
+  const glyphs = readFileSync(glyphFile);
+  const raw = replayScreen(replay, scratch, time, script);
+  const charAt = (row, column) => {
+    for (let code = 32; code < 128; code++) {
+      let same = true;
+      for (let y = 0; y < 14 && same; y++) {
+        for (let x = 0; x < 8 && same; x++) {
+          const set = raw[((row - 1) * 14 + y) * 640 + (column - 1) * 8 + x] !== 0;
+          same = set === ((glyphs[code * 14 + y] >> (7 - x) & 1) === 1);
+        }
+      }
+      if (same) return String.fromCharCode(code);
+    }
+    return '?';
+  };
+  const answers = [];
+  for (let row = 2; row <= 11; row++) {
+    let line = '';
+    for (let column = 1; column <= 12 && !line.endsWith(']'); column++) line += charAt(row, column);
+    const m = /^([A-J])\[ ?(-?\d+); ?(-?\d+)\]$/.exec(line);
+    assert.ok(m, `result line ${row}: ${line}`);
+    answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
+  }
+  return answers;
+}

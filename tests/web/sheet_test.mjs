@@ -6,18 +6,16 @@
 //
 //   node sheet_test.mjs --web DIR --replay FILE
 //
-// The right answers come from the replay tool's results screen, read back
-// cell by cell with its glyph set.
+// The right answers come from the replay tool's results screen.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { serve, launchChromium } from './static_server.mjs';
-import { assertSameScreen, canvasIndices, replayScreen } from './screens.mjs';
+import { assertSameScreen, canvasIndices, replayAnswers as answersOf, replayScreen } from './screens.mjs';
 
 const { values: args } = parseArgs({
   options: { web: { type: 'string' }, replay: { type: 'string' } },
@@ -28,8 +26,6 @@ let server;
 let browser;
 const scratch = mkdtempSync(join(tmpdir(), 'souradnice-sheet-'));
 const replay = (time, script) => replayScreen(args.replay, scratch, time, script);
-execFileSync(args.replay, ['--glyphs', join(scratch, 'glyphs')]);
-const glyphs = readFileSync(join(scratch, 'glyphs'));
 
 before(async () => {
   server = await serve(join(args.web, 'site'));
@@ -42,41 +38,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// The character a cell of a raw screen shows (its set pixels against the
-// glyph set), or null.
-function cellChar(raw, row, column) {
-  for (let code = 32; code < 128; code++) {
-    let same = true;
-    for (let y = 0; y < 14 && same; y++) {
-      const bits = glyphs[code * 14 + y];
-      for (let x = 0; x < 8 && same; x++) {
-        const set = raw[((row - 1) * 14 + y) * 640 + (column - 1) * 8 + x] !== 0;
-        same = set === ((bits >> (7 - x) & 1) === 1);
-      }
-    }
-    if (same) return String.fromCharCode(code);
-  }
-  return null;
-}
-
-// The points of the pass the replay's keys end on, read off its results
-// list: rows 2 to 11, «A[-3; 5]».
-function replayAnswers(time, keys) {
-  const raw = replay(time, keys);
-  const answers = [];
-  for (let row = 2; row <= 11; row++) {
-    let line = '';
-    for (let column = 1; column <= 12; column++) {
-      const c = cellChar(raw, row, column);
-      line += c ?? '?';
-      if (c === ']') break;
-    }
-    const m = /^([A-J])\[ ?(-?\d+); ?(-?\d+)\]$/.exec(line);
-    assert.ok(m, `result line ${row}: ${line}`);
-    answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
-  }
-  return answers;
-}
+const replayAnswers = (time, keys) => answersOf(args.replay, scratch, time, keys);
 
 async function open(url, contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
