@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -119,6 +120,11 @@ struct Server::State {
 
     void log_request(const std::string& client, std::string_view method, std::string_view target,
                      const std::string& outcome) {
+        {
+            // The library's count of a run so far goes first, in its place in time.
+            const std::lock_guard lock(repeats_lock);
+            tell_repeats();
+        }
         log(clock_now() + " " + client + " " + escape_controls(method) + " " + escape_controls(target) + " " +
             outcome);
     }
@@ -324,7 +330,34 @@ struct Server::State {
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string line = text;
         while (!line.empty() && line.back() == '\n') line.pop_back();
-        static_cast<State*>(cls)->log(clock_now() + " server: " + escape_controls(line));
+        static_cast<State*>(cls)->library_line(escape_controls(line));
+    }
+
+    // The library's messages, a run of the same one within a few seconds
+    // told once with its count: a device opening 1,500 connections must
+    // not push the requests out of the teacher's window.
+    std::mutex repeats_lock;
+    std::string last_message;
+    std::chrono::steady_clock::time_point last_told;
+    unsigned repeats = 0;
+
+    void library_line(const std::string& message) {
+        const std::lock_guard lock(repeats_lock);
+        const auto now = std::chrono::steady_clock::now();
+        if (message == last_message && now - last_told < std::chrono::seconds(5)) {
+            ++repeats;
+            return;
+        }
+        tell_repeats();
+        log(clock_now() + " server: " + message);
+        last_message = message;
+        last_told = now;
+    }
+
+    void tell_repeats() {
+        if (repeats == 0) return;
+        log(clock_now() + " server: " + last_message + " (" + std::to_string(repeats) + " times more)");
+        repeats = 0;
     }
 };
 
@@ -379,6 +412,8 @@ Server::~Server() {
         const int fd = info ? info->listen_fd : -1;
         MHD_stop_daemon(state_->daemon);
         if (fd >= 0) ::close(fd);
+        const std::lock_guard lock(state_->repeats_lock);
+        state_->tell_repeats();
     }
 }
 

@@ -107,10 +107,13 @@ TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
     // Held, and served.
     ASSERT_TRUE(held[0]->send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
     ASSERT_TRUE(held[0]->read_reply());
-    // One more from that address is closed at once, unanswered.
-    RawClient extra(server->port, "127.0.0.2");
-    extra.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
-    EXPECT_FALSE(extra.read_reply(false, 2));
+    // More from that address are closed at once, unanswered, and the log
+    // tells them in two lines, not one each.
+    for (int i = 0; i < 20; ++i) {
+        RawClient extra(server->port, "127.0.0.2");
+        extra.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
+        EXPECT_FALSE(extra.read_reply(false, 2)) << i;
+    }
     // Another address is served meanwhile, up to its own share.
     std::vector<std::unique_ptr<RawClient>> others;
     for (int i = 0; i < 4; ++i) {
@@ -120,6 +123,13 @@ TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
         ASSERT_TRUE(reply) << i;
         EXPECT_EQ(reply->body, "<p>sub</p>");
     }
+    ASSERT_TRUE(server->log->has_line_ending(" 127.0.0.3 GET /sub/ 200 10"));
+    std::vector<std::string> refusals;
+    for (const std::string& line : server->log->taken()) {
+        if (line.find(" server: ") != std::string::npos) refusals.push_back(line);
+    }
+    ASSERT_EQ(refusals.size(), 2u) << ::testing::PrintToString(refusals);
+    EXPECT_TRUE(refusals[1].ends_with(" (19 times more)")) << refusals[1];
     // A connection given back makes room for the next.
     held.pop_back();
     bool served = false;
@@ -128,6 +138,7 @@ TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
         if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(served);
+    EXPECT_TRUE(server->log->has_line_ending(" 127.0.0.2 GET / 200 11"));
 }
 
 TEST_F(OverSockets, EachRequestLeavesOneEscapedLogLine) {
