@@ -32,8 +32,10 @@ protected:
         options.routes.push_back({"GET", "/teacher/", true, 0, [](const Request& request) {
             const std::string* pin = request.header("x-pin");
             const std::string* name = request.query_value("name");
-            return Response{200, "text/plain", request.path + " " + (pin ? *pin : "-") + " " +
-                                                   (name ? *name : "-"), {}};
+            Response response;
+            response.content_type = "text/plain";
+            response.body = request.path + " " + (pin ? *pin : "-") + " " + (name ? *name : "-");
+            return response;
         }});
         options.routes.push_back({"GET", "/fails", false, 0, [](const Request&) -> Response {
             throw std::runtime_error("no database");
