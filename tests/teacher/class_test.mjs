@@ -39,8 +39,8 @@ after(async () => {
 
 // souradnice-server on a loopback port (a free one unless given) over the
 // data folder, its log kept.
-async function startServer(data, port = 0) {
-  const child = spawn(args.server, ['--port', String(port), '--pin', pin, '--data', data, site],
+async function startServer(data, port = 0, { withPin = true } = {}) {
+  const child = spawn(args.server, ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site],
                       { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let log = '';
@@ -95,9 +95,9 @@ function report(name, pass, { wrong = '', device = 'device-' + name.replace(/\W/
 }
 
 // The teacher's table as the logged-in teacher's server has it.
-async function table(server) {
+async function table(server, thePin = pin) {
   const login = await call(server.url + 'ucitel/prihlaseni', {
-    method: 'POST', body: `pin=${pin}`, headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    method: 'POST', body: `pin=${thePin}`, headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
   });
   assert.equal(login.status, 303);
   const cookie = login.headers['set-cookie'][0].split(';')[0];
@@ -328,6 +328,16 @@ test('refusals: bad reports, no PIN, a flooding client', async () => {
   assert.ok(sent > 100, `stopped after ${sent}`);
   assert.equal((await postReport(server, good, '127.0.0.43')).status, 200);
   assert.equal(server.log().includes(pin), false);
+  await server.stop();
+});
+
+test('without --pin the server draws a PIN, says it at the start and logs it nowhere', async () => {
+  const server = await startServer(join(scratch, 'drawn'), 0, { withPin: false });
+  const drawn = /^Its PIN: (\d{6})$/m.exec(server.out())?.[1];
+  assert.ok(drawn, server.out());
+  assert.match(server.out(), /^The teacher's page: http:\/\/127\.0\.0\.1:\d+\/ucitel$/m);
+  assert.deepEqual((await table(server, drawn)).pupils, []);
+  assert.equal(server.log().includes(drawn), false);
   await server.stop();
 });
 
