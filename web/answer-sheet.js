@@ -67,8 +67,10 @@ window.souradniceAnswerSheet = (container, drill) => {
         input.spellcheck = false;
         input.maxLength = 3;
         input.size = 3;
-        // The page's own keys type here; the device's keyboard would cover them.
-        input.inputMode = drill.ownKeysShown() ? 'none' : 'text';
+        // The page's own keys type here, when shown; the device's keyboard would cover them.
+        const chooseKeyboard = () => { input.inputMode = drill.ownKeysShown() ? 'none' : 'text'; };
+        chooseKeyboard();
+        input.addEventListener('focus', chooseKeyboard);
         input.addEventListener('input', () => tidy(input));
         input.addEventListener('keydown', event => {
           if (event.key === 'Enter') { event.preventDefault(); next(input); }

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""A class sending its checked passes at once, on loopback only.
+
+Starts souradnice-server on 127.0.0.1 over a fresh data folder (on the disk
+the folder names, so each commit is a real fsync) and measures rounds in
+which 60 pupils, each from an address of its own (127.0.1.N), send one pass
+at the same moment, as when a teacher says "check now": each pupil's time
+from connecting to the server's answer (which comes only once the pass is
+committed), failed or refused reports, and at the end that the teacher's
+table holds every pass. Meanwhile the teacher's page asks for the table
+every 2 s, as it does.
+
+Bounded: 60 connections at a time, each request given 10 s.
+
+Usage: results_load.py --site DIR [--server FILE] [--rounds N] [--data DIR]
+  --server FILE  souradnice-server (default: build/souradnice-server)
+  --data DIR     where the data folder is made (default: the system's temp)
+"""
+import argparse
+import asyncio
+import json
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PUPILS = 60
+REQUEST_SECONDS = 10
+PIN = "482193"
+
+
+def report(pupil, number):
+    answers = [{"letter": letter, "x": str(i - 5), "y": str(4 - i), "rightX": i - 5, "rightY": 4 - i}
+               for i, letter in enumerate("ABCDEFGHIJ")]
+    return json.dumps({"id": f"bench-{pupil:02d}-{number:04d}", "device": f"bench-device-{pupil:02d}",
+                       "name": f"Žák {pupil:02d}", "code": "09:41:07.00", "pass": number,
+                       "seconds": 60, "answers": answers}).encode()
+
+
+async def exchange(port, source, method, path, body=b"", headers=""):
+    """One request on its own connection; (status, headers, body)."""
+    reader, writer = await asyncio.wait_for(
+        asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0)), REQUEST_SECONDS)
+    try:
+        writer.write((f"{method} {path} HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n{headers}"
+                      f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
+        await writer.drain()
+        reply = await asyncio.wait_for(reader.read(), REQUEST_SECONDS)
+    finally:
+        writer.close()
+    head, _, content = reply.partition(b"\r\n\r\n")
+    status = int(head.split(b" ", 2)[1])
+    return status, head.decode("latin-1"), content
+
+
+async def send_pass(port, pupil, number, start):
+    await start.wait()
+    began = time.perf_counter()
+    try:
+        status, _, _ = await exchange(port, f"127.0.1.{pupil}", "POST", "/api/vysledky", report(pupil, number),
+                                      "Content-Type: application/json\r\n")
+    except (OSError, asyncio.TimeoutError):
+        status = 0
+    return time.perf_counter() - began, status
+
+
+async def teacher_cookie(port):
+    status, head, _ = await exchange(port, "127.0.0.2", "POST", "/ucitel/prihlaseni",
+                                     f"pin={PIN}".encode(), "Content-Type: application/x-www-form-urlencoded\r\n")
+    assert status == 303, status
+    return re.search(r"Set-Cookie: ([^;]+);", head).group(1)
+
+
+async def teacher_table(port, cookie):
+    status, _, content = await exchange(port, "127.0.0.2", "GET", "/ucitel/data", headers=f"Cookie: {cookie}\r\n")
+    assert status == 200, status
+    return json.loads(content)
+
+
+async def rounds(port, count):
+    cookie = await teacher_cookie(port)
+    watching = True
+
+    async def teacher():
+        while watching:
+            await teacher_table(port, cookie)
+            await asyncio.sleep(2)
+
+    watcher = asyncio.create_task(teacher())
+    times, failed = [], 0
+    for number in range(1, count + 1):
+        start = asyncio.Event()
+        tasks = [asyncio.create_task(send_pass(port, pupil, number, start)) for pupil in range(1, PUPILS + 1)]
+        await asyncio.sleep(0.05)
+        start.set()
+        for seconds, status in await asyncio.gather(*tasks):
+            times.append(seconds)
+            failed += status != 200
+        await asyncio.sleep(0.2)
+    watching = False
+    await watcher
+    table = await teacher_table(port, cookie)
+    kept = sum(len(p["passes"]) for p in table["pupils"])
+    return times, failed, kept
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--server", default="build/souradnice-server")
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--data")
+    arguments = parser.parse_args()
+    with tempfile.TemporaryDirectory(dir=arguments.data, prefix="souradnice-results-") as data:
+        process = subprocess.Popen([arguments.server, "--listen", "127.0.0.1", "--port", "0", "--pin", PIN,
+                                    "--data", data, arguments.site],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            port = None
+            for line in process.stdout:
+                found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+                if found:
+                    port = int(found.group(1))
+                    break
+            if port is None:
+                raise RuntimeError("the server announced no address")
+            times, failed, kept = asyncio.run(rounds(port, arguments.rounds))
+        finally:
+            process.terminate()
+            process.wait(10)
+    times.sort()
+    print(f"{PUPILS} pupils, each sending one pass at the same moment, {arguments.rounds} rounds ({len(times)} passes)")
+    print(f"  answered (committed) median {statistics.median(times) * 1000:.1f} ms, "
+          f"95th {times[int(len(times) * 0.95)] * 1000:.1f} ms, slowest {times[-1] * 1000:.1f} ms")
+    print(f"  failed or refused: {failed}; in the teacher's table: {kept} of {len(times)}")
+    return 0 if failed == 0 and kept == len(times) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
