@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,13 +140,24 @@ public:
     // Each announced URL: its host and port.
     std::vector<std::pair<std::string, std::uint16_t>> urls() const {
         std::vector<std::pair<std::string, std::uint16_t>> found;
-        const std::regex url(R"(^  http://(\[([^\]]+)\]|([0-9.]+)):([0-9]+)/(  \(this computer only\))?$)");
         std::istringstream lines(text_);
         for (std::string line; std::getline(lines, line);) {
-            std::smatch parts;
-            if (!std::regex_match(line, parts, url)) continue;
-            found.emplace_back(parts[2].matched ? parts[2].str() : parts[3].str(),
-                               static_cast<std::uint16_t>(std::stoi(parts[4].str())));
+            // "  http://HOST:PORT/", HOST in brackets for IPv6, perhaps a note after.
+            if (!line.starts_with("  http://")) continue;
+            std::string rest = line.substr(9);
+            std::string host;
+            if (rest.starts_with("[")) {
+                host = rest.substr(1, rest.find(']') - 1);
+                rest = rest.substr(rest.find(']') + 1);
+            } else {
+                host = rest.substr(0, rest.find(':'));
+                rest = rest.substr(rest.find(':'));
+            }
+            EXPECT_TRUE(rest.starts_with(":")) << line;
+            const std::size_t slash = rest.find('/');
+            const std::string note = rest.substr(slash + 1);
+            EXPECT_TRUE(note.empty() || note == "  (this computer only)") << line;
+            found.emplace_back(host, static_cast<std::uint16_t>(std::stoi(rest.substr(1, slash - 1))));
         }
         return found;
     }
