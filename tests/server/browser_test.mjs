@@ -4,11 +4,18 @@
 // Every file of the site read back through the server, gzip and plain,
 // byte for byte the file on disk.
 //
-//   node browser_test.mjs --server FILE --site DIR --replay FILE
+// A build copied over the served one shows from the next load on, its
+// stale gzip copies never sent.
+//
+//   node browser_test.mjs --server FILE --site DIR --replay FILE --cmake FILE --source DIR
+//
+// --source is the web/ folder of the sources, whose build scripts --cmake
+// runs to mimic a rebuild.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -18,10 +25,13 @@ import { launchChromium } from '../web/static_server.mjs';
 import { assertSameScreen, canvasIndices, replayScreen as replay } from '../web/screens.mjs';
 
 const { values: args } = parseArgs({
-  options: { server: { type: 'string' }, site: { type: 'string' }, replay: { type: 'string' } },
+  options: {
+    server: { type: 'string' }, site: { type: 'string' }, replay: { type: 'string' },
+    cmake: { type: 'string' }, source: { type: 'string' },
+  },
 });
-assert.ok(args.server && args.site && args.replay,
-    'usage: browser_test.mjs --server FILE --site DIR --replay FILE');
+assert.ok(args.server && args.site && args.replay && args.cmake && args.source,
+    'usage: browser_test.mjs --server FILE --site DIR --replay FILE --cmake FILE --source DIR');
 
 const scratch = mkdtempSync(join(tmpdir(), 'souradnice-server-web-'));
 let browser;
@@ -33,8 +43,8 @@ after(async () => {
 });
 
 // souradnice-server on a free loopback port, until stopped with Ctrl+C.
-async function startServer() {
-  const child = spawn(args.server, ['--listen', '127.0.0.1', '--port', '0', args.site],
+async function startServer(site = args.site) {
+  const child = spawn(args.server, ['--listen', '127.0.0.1', '--port', '0', site],
                       { stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let log = '';
@@ -146,5 +156,63 @@ test('every file reads back byte for byte, gzip and plain', async () => {
     }
   } finally {
     await server.stop();
+  }
+});
+
+test('a build copied over the served one shows at once, its stale gzip copies never sent', async () => {
+  const root = join(scratch, 'deployed');
+  cpSync(args.site, root, { recursive: true });
+  const server = await startServer(root);
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url);
+    await started(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    const kept = () => page.evaluate(() => caches.keys());
+    const first = await kept();
+    assert.equal(first.length, 1);
+
+    // The rebuild, its files copied in without new gzip copies: those left
+    // hold the previous build.
+    const built = readFileSync(join(root, 'souradnice.js'));
+    const rebuilt = Buffer.concat([built, Buffer.from('\n// rebuilt\n')]);
+    writeFileSync(join(root, 'souradnice.js'), rebuilt);
+    const stamp = () => execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'service-worker.js'),
+        '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+    stamp();
+    const packed = await fetchRaw(server.url + 'souradnice.js', { 'Accept-Encoding': 'gzip' });
+    assert.equal(packed.headers['content-encoding'], undefined, 'the stale copy is not sent');
+    assert.ok(packed.body.equals(rebuilt));
+
+    // The next load finds the new worker, which takes the new files.
+    await page.reload();
+    await started(page);
+    for (const end = Date.now() + 20000; ;) {
+      const names = await kept();
+      if (names.length === 1 && names[0] !== first[0]) break;
+      assert.ok(Date.now() < end, 'the new build kept within 20 s: ' + names);
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    assert.deepEqual((await server.stop()).status, 0);
+    await page.context().setOffline(true);
+    await page.reload();
+    await started(page);
+    const size = await page.evaluate(async () => (await (await fetch('souradnice.js')).arrayBuffer()).byteLength);
+    assert.equal(size, rebuilt.length, 'offline, the new build');
+    assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), 'the new build\'s menu');
+  } finally {
+    await page.close();
+    await server.stop();
+  }
+
+  // Compressed again, as the build does: the copy is sent again.
+  execFileSync(args.cmake, ['-DSITE=' + root, '-P', join(args.source, 'compress-site.cmake')], { stdio: 'pipe' });
+  const again = await startServer(root);
+  try {
+    const packed = await fetchRaw(again.url + 'souradnice.js', { 'Accept-Encoding': 'gzip' });
+    assert.equal(packed.headers['content-encoding'], 'gzip');
+    assert.ok(gunzipSync(packed.body).equals(readFileSync(join(root, 'souradnice.js'))));
+  } finally {
+    await again.stop();
   }
 });
