@@ -25,7 +25,8 @@ if(TARGET souradnice-server AND TARGET souradnice-replay)
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs
             --server $<TARGET_FILE:souradnice-server>
             --site ${SOURADNICE_WEB_BUILD_DIR}/web/site
-            --replay $<TARGET_FILE:souradnice-replay>)
+            --replay $<TARGET_FILE:souradnice-replay>
+            --cmake ${CMAKE_COMMAND} --source ${PROJECT_SOURCE_DIR}/web)
     # The server keeps a class's results in the data folder: the build's, not the user's.
     set_tests_properties(web_server_browser PROPERTIES
         FIXTURES_REQUIRED web_site
