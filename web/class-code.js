@@ -86,7 +86,7 @@ window.souradniceClassCode = container => {
     // the worksheets come from here.
     const view = window.open('', '_blank');
     if (!view) {
-      message.textContent = 'Prohlížeč nové okno nedovolil otevřít: povolte pro tuto stránku ' +
+      message.textContent = 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
           'vyskakovací okna a zkuste to znovu.';
       return;
     }
