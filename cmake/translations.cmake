@@ -50,3 +50,6 @@ add_custom_command(OUTPUT ${catalogues_source}
     DEPENDS ${PROJECT_SOURCE_DIR}/cmake/embed-catalogues.cmake ${embedded_files}
     VERBATIM)
 souradnice_library(catalogues SOURCES ${catalogues_source})
+# A program built on its own (scripts/run builds only the drill) comes with
+# the catalogues it will look for beside it.
+add_dependencies(souradnice_catalogues souradnice_translations)
