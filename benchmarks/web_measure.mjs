@@ -12,7 +12,9 @@
 //     slowed 4x (an old lab PC, a cheap tablet), served and from file://;
 //   - over a slow school network (1.6 Mbit/s down, 150 ms round trip, CPU
 //     slowed 4x) within 1 s on a first visit from a server that compresses
-//     (gzip), and within 150 ms on a reload that the service worker serves;
+//     (gzip) and from one that does not (the module comes gzipped all the
+//     same, at most 150 KB received before the first frame), and within
+//     150 ms on a reload that the service worker serves;
 // each a median of RUNS fresh loads.
 import { readFileSync, statSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
@@ -86,7 +88,7 @@ let idle = null;
 try {
   const figures = {
     served: [], servedSlowCpu: [], singleFileSlowCpu: [], schoolFirst: [], schoolReload: [],
-    schoolFirstUncompressed: [],
+    schoolFirstUncompressed: [], schoolFirstUncompressedBytes: [],
   };
   for (let i = 0; i < runs; i++) {
     {
@@ -124,9 +126,13 @@ try {
       await context.close();
     }
     {
-      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      // Bytes as they came over the wire, every request up to the first frame.
+      let received = 0;
+      cdp.on('Network.loadingFinished', e => { received += e.encodedDataLength; });
       await page.goto(server.url);
       figures.schoolFirstUncompressed.push(await firstFrame(page));
+      figures.schoolFirstUncompressedBytes.push(received);
       await context.close();
     }
   }
@@ -136,8 +142,12 @@ try {
   report(`school network, first visit, CPU slowed ${slowCpu}x`, figures.schoolFirst, 1000);
   report(`school network, reload from the service worker, CPU slowed ${slowCpu}x`,
       figures.schoolReload, 150);
-  report(`school network, first visit from a server that does not compress`,
-      figures.schoolFirstUncompressed);
+  report(`school network, first visit from a server that does not compress, CPU slowed ${slowCpu}x`,
+      figures.schoolFirstUncompressed, 1000);
+  const bytes = median(figures.schoolFirstUncompressedBytes);
+  console.log(`received before that first frame: median ${bytes} bytes ` +
+      `(${(bytes / 1024).toFixed(1)} KB, budget 150 KB)`);
+  budget('bytes of a first visit from a server that does not compress', bytes, 150 * 1024);
 } finally {
   await browser.close();
   await server.close();

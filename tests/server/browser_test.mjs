@@ -103,9 +103,12 @@ test('the page from the server runs, compressed, then offline with the server st
   await page.keyboard.press('Digit1');
   await page.waitForFunction(() => window.souradnice.waiting);
   assertSameScreen(await canvasIndices(page), replayScreen(time, '1'), 'the plane');
-  for (const file of ['/', '/souradnice.js', '/souradnice.wasm']) {
+  for (const file of ['/', '/souradnice.js']) {
     assert.equal(encodings.get(file), 'gzip', file + ' came compressed');
   }
+  // The module's own gzipped file goes out as it is, not compressed twice.
+  assert.ok(encodings.has('/souradnice.wasm.gz'), 'the page fetched the gzipped module');
+  assert.equal(encodings.get('/souradnice.wasm.gz'), undefined, 'the gzipped module came as it is');
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
 
   const end = await server.stop();

@@ -15,6 +15,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
+import { gunzipSync, gzipSync } from 'node:zlib';
 import { serve, launchChromium } from './static_server.mjs';
 import { assertSameScreen, canvasIndices, replayScreen as replay } from './screens.mjs';
 
@@ -254,6 +255,45 @@ async function eventually(check, what, seconds = 20) {
 }
 const servedSize = (page, file) => page.evaluate(
     async file => (await (await fetch(file)).arrayBuffer()).byteLength, file);
+const servedBytes = async (page, file) => Buffer.from(await page.evaluate(
+    async file => [...new Uint8Array(await (await fetch(file)).arrayBuffer())], file));
+
+// Which of the module's two files a first load fetched before the menu, and
+// whether the menu is right.
+async function moduleFetched(what, { prepare = async () => {} } = {}) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await prepare(page);
+  const fetched = [];
+  page.on('request', r => {
+    const name = new URL(r.url()).pathname.split('/').pop();
+    if (name.startsWith('souradnice.wasm')) fetched.push(name);
+  });
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.goto(server.url + 'site/');
+  await started(page);
+  assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), `the menu (${what})`);
+  assert.deepEqual(errors, [], what);
+  await context.close();
+  return [...new Set(fetched)];
+}
+
+test('the module comes gzipped from a server that compresses nothing, plain where it cannot be unpacked', async () => {
+  assert.deepEqual(await moduleFetched('unpacked by the browser'), ['souradnice.wasm.gz']);
+  // A browser without DecompressionStream (the page's preload still asks
+  // for the gzipped file).
+  assert.ok((await moduleFetched('no DecompressionStream', {
+    prepare: page => page.addInitScript(() => { delete window.DecompressionStream; }),
+  })).includes('souradnice.wasm'));
+  // A server that hands the .gz over with the gzip already taken off (a
+  // Content-Encoding the browser undid): the plain file instead.
+  const plain = readFileSync(join(args.web, 'site', 'souradnice.wasm'));
+  assert.deepEqual(await moduleFetched('gzip taken off', {
+    prepare: page => page.route('**/souradnice.wasm.gz',
+        route => route.fulfill({ body: plain, contentType: 'application/gzip' })),
+  }), ['souradnice.wasm.gz', 'souradnice.wasm']);
+});
 
 test('once loaded, the page reloads without a network and runs', async () => {
   const time = '12:34:56.78';
@@ -293,9 +333,11 @@ test('after a new build the page gets the new files and keeps only them', async 
   const built = readFileSync(join(root, 'souradnice.wasm'));
   assert.equal(await servedSize(page, 'souradnice.wasm'), built.length);
 
-  // The rebuild: another module, and the worker stamped as the build does it.
+  // The rebuild: another module with its gzip twin, and the worker stamped
+  // as the build does it.
   const rebuilt = Buffer.concat([built, customSection('rebuilt', Buffer.from('1'))]);
   writeFileSync(join(root, 'souradnice.wasm'), rebuilt);
+  writeFileSync(join(root, 'souradnice.wasm.gz'), gzipSync(rebuilt, { level: 9 }));
   execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'service-worker.js'),
       '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
   const version = workerVersion();
@@ -314,6 +356,8 @@ test('after a new build the page gets the new files and keeps only them', async 
   await page.reload();
   await started(page);
   assert.equal(await servedSize(page, 'souradnice.wasm'), rebuilt.length);
+  assert.deepEqual(gunzipSync(await servedBytes(page, 'souradnice.wasm.gz')), rebuilt,
+      'the new module\'s gzip twin is kept and served');
   assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), 'the new build\'s menu');
   assert.deepEqual(page.errors, []);
   await page.close();
