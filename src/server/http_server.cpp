@@ -296,8 +296,11 @@ struct Server::State {
         *con_cls = nullptr;
         if (!exchange) return;
         std::string outcome = exchange->answered ? std::to_string(exchange->status) : "-";
-        if (exchange->answered) outcome += " " + std::to_string(exchange->bytes) + (exchange->gzip ? " gzip" : "");
-        outcome += termination_text(code) + escape_controls(exchange->note);
+        if (exchange->answered) {
+            outcome.append(" ").append(std::to_string(exchange->bytes));
+            if (exchange->gzip) outcome.append(" gzip");
+        }
+        outcome.append(termination_text(code)).append(escape_controls(exchange->note));
         state.log_request(exchange->request.client, exchange->request.method, exchange->request.target, outcome);
     }
 
