@@ -163,9 +163,10 @@ std::string write_pdf(const std::string& path, const std::string& code,
     // The font caches go back too, so that a leak checker sees none of ours.
     cairo_debug_reset_static_data();
     FcFini();
-    // A failed write says why in the system's words; cairo only knows that it failed.
-    if (out.failed()) return out.error();
-    if (status != CAIRO_STATUS_SUCCESS) return path + ": " + cairo_status_to_string(status);
+    // A failed write: commit() removes the partial file and names the system's
+    // reason; cairo's own status only says that something failed.
+    if (status != CAIRO_STATUS_SUCCESS && !out.failed())
+        return path + ": " + cairo_status_to_string(status);
     return out.commit();
 }
 
