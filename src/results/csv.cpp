@@ -26,7 +26,7 @@ std::string results_csv(const std::vector<PassResult>& results) {
         }
         csv += "\r\n";
     };
-    row({"Jméno", "Kód třídy", "Průchod", "Správně", "Z", "Čas (s)", "Chyby", "Přijato"});
+    row({"Jméno", "Kód třídy", "Sada bodů", "Správně", "Z", "Čas (s)", "Chyby", "Přijato"});
     for (const PassResult& r : results) {
         row({r.name, r.class_code, std::to_string(r.pass), std::to_string(r.score()),
              std::to_string(r.answers.size()), std::to_string(r.seconds), wrong_answers_text(r), r.received});

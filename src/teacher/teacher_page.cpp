@@ -67,7 +67,7 @@ std::string teacher_page() {
   <thead><tr><th>Žák</th></tr></thead>
   <tbody></tbody>
 </table>
-<p id="none" class="empty">Zatím žádné výsledky. Žáci je posílají, když si zkontrolují průchod.</p>
+<p id="none" class="empty">Zatím žádné výsledky. Žáci je posílají, když si zkontrolují sadu bodů.</p>
 <script src="/ucitel/ucitel.js"></script>
 </body>
 </html>
@@ -108,7 +108,7 @@ std::string teacher_script() {
     $('link').textContent = data.code ? `${location.origin}/?clock=${data.code}` : '–';
     const count = Math.max(0, ...data.pupils.flatMap(p => p.passes.map(q => q.pass)));
     const head = document.createElement('tr');
-    for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. průchod`)]) {
+    for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. sada`)]) {
       const th = document.createElement('th');
       th.textContent = title;
       head.append(th);
