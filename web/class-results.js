@@ -142,17 +142,26 @@ window.souradniceClassResults = (sheet, container) => {
     } catch {
       // Opened from disk, or no connection now.
     }
-    active = code !== null && read(keys.server, false) === true;
+    active = read(keys.server, false) === true;
     show();
     if (outbox().length) send();
   }
-  // Asked only with a class code, as nothing is sent without one.
-  if (code !== null && (location.protocol === 'http:' || location.protocol === 'https:')) findServer();
+  // Asked once the first reading pass is on the sheet, and only with a class
+  // code, as nothing is sent without one: a page that is only loaded (or
+  // reloaded offline) asks nothing. What waits from before goes at once.
+  let asked = code === null || !(location.protocol === 'http:' || location.protocol === 'https:');
+  active = !asked && read(keys.server, false) === true;
+  show();
+  if (!asked && outbox().length) send();
 
   // The page's own keys type nothing into the name (it takes the device's
   // keyboard), and never reach the drill while it has the focus.
   return {
-    atWait() {},
+    atWait() {
+      if (asked || container.hidden) return;
+      asked = true;
+      findServer();
+    },
     holdsFocus: () => block.contains(document.activeElement) && document.activeElement.tagName === 'INPUT',
     takeKey() { return this.holdsFocus(); },
   };
