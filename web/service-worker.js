@@ -31,8 +31,13 @@ self.addEventListener('activate', event => {
   })());
 });
 
+// The class server's answers (api/, the teacher's pages) are never kept:
+// they go to the network as if there were no worker, and fail there alone.
+const passedOn = ['api/', 'ucitel'].map(path => new URL(path, self.registration.scope).pathname);
+
 self.addEventListener('fetch', event => {
   if (event.request.method !== 'GET') return;
+  if (passedOn.some(path => new URL(event.request.url).pathname.startsWith(path))) return;
   event.respondWith((async () => {
     // The folder is its index.html, and a query (?clock=...) is the same page.
     const url = new URL(event.request.url);
