@@ -182,30 +182,57 @@ test("the teacher's block checks a code and keeps its keys from the drill", asyn
   await page.close();
 });
 
-test('the printable view shows each pass as the replay draws it, in printing inks', async () => {
-  const code = '08:15:30.25';
-  const page = await engine.newPage(desk);
-  await page.goto(`${server.url}print.html?clock=${code}&passes=2`);
-  await page.waitFor(() => window.souradniceWorksheet && window.souradniceWorksheet.ready);
-  const { inks, planes } = await page.evaluate(() => ({
-    inks: window.souradniceWorksheet.inks,
-    planes: [...document.querySelectorAll('.sheet canvas')].map(canvas => {
-      const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const rgb = [];
-      for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
-      return { width: canvas.width, rgb };
-    }),
-  }));
-  assert.equal(planes.length, 2);
-  for (const [n, keys] of [[1, '2'], [2, '2xa']]) {
-    const { screen } = replay(code, keys);
-    const plane = planes[n - 1];
-    assert.equal(plane.width, 640);
-    const differing = plane.rgb.filter((rgb, i) => rgb !== inks[screen[i]]).length;
-    assert.equal(differing, 0, `pass ${n}: ${differing} pixels differ`);
-  }
-  await page.close();
-});
+// The printable view as a teacher opens it: the served print.html, or the
+// window the one-file page opens from file:// (its block filled in, its
+// button pressed), read through the page that opened it. `view` names the
+// window that shows the sheets.
+const printViews = {
+  async site(code, passes) {
+    const page = await engine.newPage(desk);
+    await page.goto(`${server.url}print.html?clock=${code}&passes=${passes}`);
+    return { page, view: 'self' };
+  },
+  async file(code, passes) {
+    const page = await opened(pathToFileURL(resolve(args.web, 'souradnice.html')).href);
+    await page.evaluate(() => {
+      const open = window.open;
+      window.open = (...how) => (window.printView = open.apply(window, how));
+    });
+    await page.click('#help-open');
+    await page.fill('#class-code [name="code"]', code);
+    await page.fill('#class-code [name="passes"]', String(passes));
+    await page.click('#class-code [name="print"]');
+    return { page, view: 'printView' };
+  },
+};
+
+for (const [kind, openView] of Object.entries(printViews)) {
+  test(`${kind}: the printable view shows each pass as the replay draws it, in printing inks`, async () => {
+    const code = '08:15:30.25';
+    const { page, view } = await openView(code, 2);
+    await page.waitFor(name => window[name] && window[name].souradniceWorksheet &&
+        window[name].souradniceWorksheet.ready, view);
+    const { inks, planes } = await page.evaluate(name => ({
+      inks: window[name].souradniceWorksheet.inks,
+      planes: [...window[name].document.querySelectorAll('.sheet canvas')].map(canvas => {
+        const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const rgb = [];
+        for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+        return { width: canvas.width, rgb };
+      }),
+    }), view);
+    assert.equal(planes.length, 2);
+    for (const [n, keys] of [[1, '2'], [2, '2xa']]) {
+      const { screen } = replay(code, keys);
+      const plane = planes[n - 1];
+      assert.equal(plane.width, 640);
+      const differing = plane.rgb.filter((rgb, i) => rgb !== inks[screen[i]]).length;
+      assert.equal(differing, 0, `pass ${n}: ${differing} pixels differ`);
+    }
+    await page.evaluate(name => { if (name !== 'self') window[name].close(); }, view);
+    await page.close();
+  });
+}
 
 test('the printable view refuses bad codes and counts, and offers nothing to print', async () => {
   for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0']) {
