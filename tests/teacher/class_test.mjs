@@ -260,6 +260,12 @@ test('kill -9 in the middle of a class loses no acknowledged pass', async () => 
 test('60 pupils at once, each from an address of its own, three passes each', async () => {
   const data = join(scratch, 'sixty');
   const server = await startServer(data);
+  // The teacher's page is open before the class sends: its table fills by itself.
+  const teacher = await (await browser.newContext()).newPage();
+  await teacher.goto(server.url + 'ucitel');
+  await teacher.fill('input[name="pin"]', pin);
+  await teacher.click('button[type="submit"]');
+  await teacher.waitForSelector('#none:not([hidden])');
   const started = performance.now();
   const replies = await Promise.all(Array.from({ length: 60 }, (_, i) => (async () => {
     const from = `127.0.1.${i + 1}`;
@@ -276,8 +282,13 @@ test('60 pupils at once, each from an address of its own, three passes each', as
   const t = await table(server);
   assert.equal(t.pupils.length, 60);
   assert.ok(t.pupils.every(p => p.passes.length === 3));
+  // Bounded, not a measure of speed (benchmarks/results_load.py is that).
   assert.ok(seconds < 30, `${seconds.toFixed(2)} s for 240 requests`);
-  console.log(`# 60 pupils, 3 passes each: ${seconds.toFixed(2)} s`);
+  await teacher.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 60, null,
+      { timeout: 10000 });
+  assert.equal(await teacher.locator('#results thead th').count(), 1 + 3, 'a column per set');
+  assert.equal(await teacher.locator('#results tbody td').count(), 60 * 3);
+  await teacher.context().close();
   await server.stop();
 });
 
