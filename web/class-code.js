@@ -4,9 +4,9 @@
 // page gives it and keeps its keys and clicks from the drill.
 'use strict';
 
-window.souradniceClassCode = container => {
-  // Hours to 23, minutes and seconds to 59, two digits each, as --clock.
-  const shape = /^([01]\d|2[0-3]):[0-5]\d:[0-5]\d\.\d\d$/;
+// codes (souradnicePage.classCodes) check and write a code as the module,
+// and so the desktop's --clock, reads it.
+window.souradniceClassCode = (container, codes) => {
   container.innerHTML = `
     <h3>Pro učitele: kód třídy</h3>
     <p>Všichni žáci, kteří cvičení otevřou se stejným kódem, dostanou
@@ -30,10 +30,12 @@ window.souradniceClassCode = container => {
   // A page opened from a file has no address a pupil's computer could open.
   const fromFile = location.protocol === 'file:';
 
-  function checked() {
-    const code = field('code').value.trim();
-    if (!shape.test(code)) {
-      message.textContent = `„${code}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, ` +
+  async function checked() {
+    const text = field('code').value.trim();
+    await codes.ready;
+    const code = codes.check(text);
+    if (code === null) {
+      message.textContent = `„${text}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, ` +
           'např. 08:15:30.25.';
       field('link').value = '';
       return null;
@@ -50,7 +52,7 @@ window.souradniceClassCode = container => {
 
   field('code').addEventListener('change', checked);
   field('copy').addEventListener('click', async () => {
-    const code = checked();
+    const code = await checked();
     if (!code) return;
     if (fromFile) {
       message.textContent = 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +
@@ -69,10 +71,11 @@ window.souradniceClassCode = container => {
       // The selection stays.
     }
   });
-  field('print').addEventListener('click', () => {
-    const code = checked();
+  codes.ready.then(() => { field('passes').max = codes.maxPasses(); });
+  field('print').addEventListener('click', async () => {
+    const code = await checked();
     if (!code) return;
-    const passes = Math.min(50, Math.max(1, Math.round(Number(field('passes').value) || 1)));
+    const passes = Math.min(codes.maxPasses(), Math.max(1, Math.round(Number(field('passes').value) || 1)));
     const query = `?clock=${code}&passes=${passes}`;
     const printPage = document.getElementById('print-page');
     if (!printPage) {

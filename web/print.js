@@ -13,7 +13,6 @@ window.souradnicePrintView = (view, params, createModule) => {
   const status = document.getElementById('status');
   const sheets = document.getElementById('sheets');
   const printButton = document.getElementById('print');
-  const maxPasses = 50;
 
   // What tests read; nothing here looks at it.
   const state = { ready: false, error: null, passes: 0, inks: [] };
@@ -84,11 +83,10 @@ window.souradnicePrintView = (view, params, createModule) => {
 
   function build(module) {
     const text = params.get('clock') || '';
-    const scratch = module._malloc(64);
-    const { written } = new TextEncoder().encodeInto(text.slice(0, 40),
-        module.HEAPU8.subarray(scratch, scratch + 63));
-    module.HEAPU8[scratch + written] = 0;
-    const code = module._souradnice_class_code(scratch);
+    const bytes = new TextEncoder().encode(text);
+    const scratch = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, scratch);
+    const code = module._souradnice_class_code(scratch, bytes.length);
     module._free(scratch);
     if (code < 0) {
       fail(`Kód třídy „${text}“ není čas ve tvaru HH:MM:SS.CC (např. 08:15:30.25); ` +
@@ -96,6 +94,7 @@ window.souradnicePrintView = (view, params, createModule) => {
       return;
     }
     const passText = params.get('passes') || '1';
+    const maxPasses = module._souradnice_max_passes();
     const passes = /^\d{1,2}$/.test(passText) ? Number(passText) : 0;
     if (passes < 1 || passes > maxPasses) {
       fail(`Počet listů „${passText}“ musí být číslo od 1 do ${maxPasses}; ` +

@@ -19,10 +19,10 @@
   const helpOpen = document.getElementById('help-open');
   const fullscreen = document.getElementById('fullscreen');
 
-  // ?clock=HH:MM:SS.hh fixes the time of day, so that a reading pass can be
-  // repeated exactly (the points are seeded from the clock).
+  // ?clock=HH:MM:SS.CC, a class code, fixes the time of day, so that a
+  // reading pass can be repeated exactly (the points are seeded from the
+  // clock). The module reads it.
   const params = new URLSearchParams(location.search);
-  const fixedClock = parseClock(params.get('clock'));
 
   // What tests and measurements read; the program never looks at it.
   const state = {
@@ -36,13 +36,6 @@
   let keyWaiter = null;  // wakes a run that sleeps until the next key
   const besides = [];    // what stands beside the drill (the answer sheet)
   let audio = null;
-
-  // A class code, HH:MM:SS.CC as the desktop's --clock takes it.
-  function parseClock(text) {
-    const m = /^([01]\d|2[0-3]):([0-5]\d):([0-5]\d)\.(\d\d)$/.exec(text || '');
-    if (!m) return null;
-    return ((+m[1] * 60 + +m[2]) * 60 + +m[3]) * 100 + +m[4];
-  }
 
   function beep() {
     state.beeps++;
@@ -74,7 +67,6 @@
       return new Promise(resolve => { keyWaiter = resolve; });
     },
     clock() {
-      if (fixedClock !== null) return fixedClock;
       const d = new Date();
       return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 +
           Math.floor(d.getMilliseconds() / 10);
@@ -100,6 +92,34 @@
     const { written } = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room - 1));
     module.HEAPU8[at + written] = 0;
   }
+
+  // Calls the module's fn(text, length) with the whole text as UTF-8.
+  function withText(text, fn) {
+    const bytes = encoder.encode(text);
+    const at = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, at);
+    try {
+      return fn(at, bytes.length);
+    } finally {
+      module._free(at);
+    }
+  }
+
+  // Class codes are the module's (the parser the desktop's --clock uses).
+  let moduleReady;
+  const classCodes = {
+    ready: new Promise(resolve => { moduleReady = resolve; }),
+    // The code as the module writes it, or null when the text is none.
+    check(text) {
+      const code = withText(text, module._souradnice_class_code);
+      if (code < 0) return null;
+      // Read straight from memory: ccall would hand back a promise while a
+      // run waits for a key.
+      const at = module._souradnice_format_class_code(code);
+      return String.fromCharCode(...module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
+    },
+    maxPasses: () => module._souradnice_max_passes(),
+  };
 
   // One key press as the keymap takes it: the key's place (a KeyboardEvent
   // code), the character it types ("" for none) and the modifiers (1 Shift,
@@ -328,6 +348,7 @@
   // and may take the page's own keys while one of its fields has focus.
   window.souradnicePage = {
     add(part) { besides.push(part); },
+    classCodes,
     drill: {
       // {where: 0 outside a reading pass, 1 while the points are written
       // down, 2 once the drill has listed them; points: [{letter, x, y}]}
@@ -353,8 +374,9 @@
     module = instance;
     scratch = module._malloc(96);
     for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
+    moduleReady();
     // A bad class code starts nothing: the pupil would get other points than the class.
-    if (params.has('clock') && fixedClock === null) {
+    if (params.has('clock') && !withText(params.get('clock'), module._souradnice_use_class_code)) {
       finish(null, `„${params.get('clock')}“ není kód třídy (čas HH:MM:SS.CC, např. 08:15:30.25).`);
       return;
     }

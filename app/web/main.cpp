@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "class_code_exports.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
 #include "core/palette.h"
@@ -28,12 +30,25 @@ struct CurrentRun {
     const DrillState* state = nullptr;
 } current;
 
+// The class code every run takes as its clock; none: the browser's clock.
+std::optional<TimeOfDay> class_code;
+
 }  // namespace
+
+// From the next run on, the clock shows the class code: 1. A text that is no
+// class code changes nothing: 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_use_class_code(const char* text, int length) {
+    const std::optional<TimeOfDay> code = read_class_code(text, length);
+    if (!code) return 0;
+    class_code = code;
+    return 1;
+}
+
 
 // One whole run of the drill; resolves (through ASYNCIFY) with its exit status
 // once the program has ended. The page may start another run after that.
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
-    WebHost host;
+    WebHost host(class_code);
     auto services = std::make_unique<Services>(host);
     DrillState state;
     current = {services.get(), &state};

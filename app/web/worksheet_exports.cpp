@@ -1,15 +1,14 @@
-// The printable worksheet's C++ half in the WebAssembly module: class codes
-// read by the same parser as the desktop's --clock, and a class code's
-// reading passes taken from the drill on the script host, as the PDF tool
-// takes them. The page (web/print.js) lays them out for the browser's print
-// dialog.
+// The printable worksheet's C++ half in the WebAssembly module: a class
+// code's reading passes taken from the drill on the script host, as the PDF
+// tool takes them (the code itself the page reads with souradnice_class_code,
+// class_code_exports.cpp). The page (web/print.js) lays them out for the browser's
+// print dialog.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "classroom/class_code.h"
 #include "classroom/reading_passes.h"
 #include "classroom/worksheet.h"
 
@@ -23,13 +22,6 @@ constexpr int pass_bytes = worksheet::plane_width * worksheet::plane_height +
                            answers_per_pass * answer_bytes;
 
 }  // namespace
-
-// A class code HH:MM:SS.CC as hundredths of a second since midnight; -1 when
-// the text is no class code.
-extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_class_code(const char* text) {
-    const auto code = parse_class_code(text);
-    return code ? hundredths_since_midnight(*code) : -1;
-}
 
 // Passes 1..count of the code (hundredths since midnight), in one block the
 // page frees with _free: per pass the plane's colour indices (plane_width ×

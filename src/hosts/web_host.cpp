@@ -3,7 +3,7 @@
 // The Screen is painted into the page's canvas through an RGBA buffer in the
 // palette's colours; keys come from the page's keydown events, translated by
 // the shared keymap; the beep is a WebAudio tone and the clock is the local
-// time of day. The program runs as one sequential call: every wait for a key
+// time of day, or a class code's time when the entry gives one. The program runs as one sequential call: every wait for a key
 // suspends it (ASYNCIFY) and hands the thread back to the browser until the
 // next key, so an idle drill costs no CPU.
 //
@@ -59,7 +59,8 @@ std::deque<KeyEvent>& inbox() {
 
 }  // namespace
 
-WebHost::WebHost() { inbox().clear(); }  // keys of an ended run do not carry over
+// Keys of an ended run do not carry over.
+WebHost::WebHost(std::optional<TimeOfDay> fixed_clock) : fixed_clock_(fixed_clock) { inbox().clear(); }
 
 void WebHost::present(const Screen& screen) {
     if (!shown_.update(screen)) return;
@@ -77,7 +78,7 @@ void WebHost::wait_event(KeyboardQueue& queue) {
 }
 
 TimeOfDay WebHost::time_of_day() {
-    return time_of_day_at(js_clock());
+    return fixed_clock_ ? *fixed_clock_ : time_of_day_at(js_clock());
 }
 
 void WebHost::beep() { js_beep(); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace souradnice {
 
 class WebHost final : public Platform {
 public:
-    WebHost();
+    // With a fixed clock (a class code) every reading of the time gives it.
+    explicit WebHost(std::optional<TimeOfDay> fixed_clock = std::nullopt);
 
     void present(const Screen& screen) override;
     void pump_keys(KeyboardQueue& queue) override;
@@ -28,6 +30,7 @@ public:
 private:
     std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(Screen::width * Screen::height * 4);
     ShownFrame shown_;  // what the canvas shows; nothing before the first frame
+    std::optional<TimeOfDay> fixed_clock_;
 };
 
 // The page's keydown, as the keymap wants it: the physical key

@@ -140,7 +140,8 @@ test('once loaded, the page reloads and runs with its server gone', async () => 
 });
 
 test('a bad class code in the link starts nothing and says why', async () => {
-  for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x']) {
+  // A NUL after a whole code still spoils it: the module reads all of the text.
+  for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x', '08:15:30.25\0']) {
     const page = await opened(server.url + '?clock=' + encodeURIComponent(code));
     const state = await page.evaluate(() => ({
       runs: window.souradnice.runs, frames: window.souradnice.frames,

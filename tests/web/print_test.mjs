@@ -149,7 +149,7 @@ for (const [kind, openView] of Object.entries(views)) {
 }
 
 test('bad codes and counts get a message and no sheets', async () => {
-  for (const query of ['clock=25:00:00.00', 'clock=12:60:00.00', 'clock=text', '',
+  for (const query of ['clock=25:00:00.00', 'clock=12:60:00.00', 'clock=text', '', 'clock=08:00:00.00%00',
                        'clock=08:00:00.00&passes=0', 'clock=08:00:00.00&passes=51']) {
     const page = await open(`print.html?${query}`);
     await page.waitForFunction(() => window.souradniceWorksheet.error);
