@@ -52,32 +52,38 @@ window.souradnicePrintView = (view, params, createModule) => {
     return canvas;
   }
 
-  function passSheet(code, number, total, canvas) {
-    const rows = [element('tr', {}, element('th', { textContent: 'Bod' }),
-        element('th', { textContent: 'x' }), element('th', { textContent: 'y' }))];
-    for (const letter of 'ABCDEFGHIJ') {
-      rows.push(element('tr', {}, element('td', { textContent: letter }),
+  // What a sheet says, from the module's table (the PDF's texts): say(name,
+  // ...values) fills each "%s" with the next value.
+  const texts = new Map();
+  function say(name, ...values) {
+    return texts.get(name).split('%s').reduce((text, part, i) => text + values[i - 1] + part);
+  }
+
+  function passSheet(code, number, total, points, canvas) {
+    const rows = [element('tr', {}, element('th', { textContent: say('point') }),
+        element('th', { textContent: say('x') }), element('th', { textContent: say('y') }))];
+    for (let i = 0; i < points; i++) {
+      rows.push(element('tr', {}, element('td', { textContent: String.fromCharCode(65 + i) }),
           element('td'), element('td')));
     }
     return element('section', { className: 'sheet' },
-        element('h1', {}, 'Pracovní list: souřadnice bodů',
-            element('span', { className: 'pass', textContent: `Sada bodů ${number} z ${total}` })),
+        element('h1', {}, say('title'),
+            element('span', { className: 'pass', textContent: say('pass_of', number, total) })),
         element('p', { className: 'who' },
-            element('span', { textContent: `Kód třídy: ${code}` }),
-            element('span', { textContent: 'Jméno: ................................' })),
-        element('p', { className: 'task',
-          textContent: 'Zapiš si souřadnice vyznačených bodů do tabulky.' }),
+            element('span', { textContent: say('class_code', code) }),
+            element('span', { textContent: say('name') })),
+        element('p', { className: 'task', textContent: say('task') }),
         canvas,
         element('table', {}, element('tbody', {}, ...rows)));
   }
 
   function answerSheet(code, answers) {
     const blocks = answers.map((lines, i) => element('div', { className: 'pass-answers' },
-        element('h2', { textContent: `Sada bodů ${i + 1}` }),
+        element('h2', { textContent: say('pass', i + 1) }),
         element('ol', {}, ...lines.map(line => element('li', { textContent: line })))));
     return element('section', { className: 'sheet answers' },
-        element('h1', { textContent: 'Klíč ke kontrole' }),
-        element('p', { className: 'who', textContent: `Kód třídy: ${code}` }),
+        element('h1', { textContent: say('answer_key') }),
+        element('p', { className: 'who', textContent: say('class_code', code) }),
         ...blocks);
   }
 
@@ -102,6 +108,14 @@ window.souradnicePrintView = (view, params, createModule) => {
       return;
     }
     for (let c = 0; c < 16; c++) state.inks.push(module._souradnice_ink(c));
+    const table = module._souradnice_sheet_texts();
+    for (const line of new TextDecoder().decode(
+        module.HEAPU8.subarray(table, module.HEAPU8.indexOf(0, table))).split('\n')) {
+      const tab = line.indexOf('\t');
+      if (tab > 0) texts.set(line.slice(0, tab), line.slice(tab + 1));
+    }
+    const points = module._souradnice_worksheet_points();
+    const answerBytes = module._souradnice_worksheet_answer_bytes();
     const rows = module._souradnice_worksheet_rows();
     const block = module._souradnice_worksheet(code, passes);
     if (!block) {
@@ -109,19 +123,20 @@ window.souradnicePrintView = (view, params, createModule) => {
       return;
     }
     const planeBytes = 640 * rows;
-    const passBytes = planeBytes + 10 * 16;
+    const passBytes = planeBytes + points * answerBytes;
     const answers = [];
     const decoder = new TextDecoder('ascii');
     for (let p = 0; p < passes; p++) {
       const at = block + p * passBytes;
       const indices = module.HEAPU8.slice(at, at + planeBytes);
       const lines = [];
-      for (let i = 0; i < 10; i++) {
-        const line = module.HEAPU8.subarray(at + planeBytes + 16 * i, at + planeBytes + 16 * i + 16);
-        lines.push(decoder.decode(line.subarray(0, line.indexOf(0) < 0 ? 16 : line.indexOf(0))));
+      for (let i = 0; i < points; i++) {
+        const from = at + planeBytes + answerBytes * i;
+        const line = module.HEAPU8.subarray(from, from + answerBytes);
+        lines.push(decoder.decode(line.subarray(0, line.indexOf(0) < 0 ? answerBytes : line.indexOf(0))));
       }
       answers.push(lines);
-      sheets.append(passSheet(text, p + 1, passes, planeCanvas(indices, rows)));
+      sheets.append(passSheet(text, p + 1, passes, points, planeCanvas(indices, rows)));
     }
     module._free(block);
     sheets.append(answerSheet(text, answers));

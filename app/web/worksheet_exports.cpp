@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "classroom/reading_passes.h"
 #include "classroom/worksheet.h"
@@ -17,9 +18,8 @@ using namespace souradnice;
 namespace {
 
 constexpr int answer_bytes = 16;  // one result line, NUL-padded
-constexpr int answers_per_pass = 10;
 constexpr int pass_bytes = worksheet::plane_width * worksheet::plane_height +
-                           answers_per_pass * answer_bytes;
+                           worksheet::points_per_pass * answer_bytes;
 
 }  // namespace
 
@@ -45,6 +45,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* souradnice_worksheet(int code, int
     } catch (const std::exception&) {
         return nullptr;
     }
+}
+
+// A pass's points (one answer of answer_bytes each in the block) and the
+// bytes of one answer.
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_points() { return worksheet::points_per_pass; }
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_answer_bytes() { return answer_bytes; }
+
+// What a sheet says, as the PDF says it: a line "name<TAB>text" each, UTF-8,
+// "%s" where something is filled in. Valid as long as the module.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* souradnice_sheet_texts() {
+    static const std::string table = [] {
+        std::string lines;
+        for (const worksheet::SheetTextRow& row : worksheet::sheet_texts) {
+            lines.append(row.name).append("\t").append(row.utf8).append("\n");
+        }
+        return lines;
+    }();
+    return table.c_str();
 }
 
 // The plane's height in pixels (its width is the screen's, 640).

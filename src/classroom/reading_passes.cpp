@@ -6,6 +6,7 @@
 
 #include "classroom/key_script.h"
 #include "classroom/screen_text.h"
+#include "classroom/worksheet.h"
 #include "drill/drill.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
@@ -13,8 +14,6 @@
 
 namespace souradnice {
 namespace {
-
-constexpr int points_per_pass = 10;
 
 // The screen the drill stops on when `keys` are used up.
 Screen screen_after(std::string_view keys, const TimeOfDay& code) {
@@ -54,11 +53,12 @@ std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count) {
         pass.screen = std::make_shared<const Screen>(screen_after(keys, code));
         keys += "x";
         const Screen results = screen_after(keys, code);
-        for (int i = 1; i <= points_per_pass; ++i) {
-            std::string line = result_line(results, i + 1);
+        for (int i = 0; i < worksheet::points_per_pass; ++i) {
+            const int row = screen_layout::first_result_row + i;
+            std::string line = result_line(results, row);
             if (line.empty())
                 throw std::runtime_error("pass " + std::to_string(n) + ": no result line on row " +
-                                         std::to_string(i + 1));
+                                         std::to_string(row));
             pass.answers.push_back(std::move(line));
         }
         passes.push_back(std::move(pass));

@@ -2,34 +2,50 @@
 
 #include <cmath>
 
+#include "platform/messages.h"
+
 namespace souradnice::worksheet {
 namespace {
 
-// Paper, then inks spaced about 11 grey levels apart, darkest for the points
-// and their letters (13), mid for the axes (12), lightest of the used ones
-// for the guide lines (7) so that they stay behind the points.
-constexpr std::array<Rgb, 16> inks = {{
-    {0xFF, 0xFF, 0xFF},  // 0 black: paper
-    {0x4F, 0x4F, 0xC4},  // 1 blue
-    {0x00, 0x3F, 0x00},  // 2 green
-    {0x20, 0xB5, 0xB5},  // 3 cyan
-    {0xB2, 0x18, 0x18},  // 4 red
-    {0x8F, 0x00, 0x8F},  // 5 magenta
-    {0xAB, 0x58, 0x04},  // 6 brown
-    {0x93, 0x93, 0x93},  // 7 light grey: guide lines
-    {0xA9, 0xA9, 0xA9},  // 8 dark grey
-    {0x6C, 0x6C, 0xFF},  // 9 light blue
-    {0x34, 0x9D, 0x34},  // 10 light green
-    {0x42, 0xC5, 0xC5},  // 11 light cyan
-    {0x98, 0x33, 0x33},  // 12 light red: axes, ticks, numbers
-    {0x19, 0x08, 0x19},  // 13 light magenta: points and letters
-    {0x34, 0x34, 0x11},  // 14 yellow: the title
-    {0x1A, 0x1A, 0x1A},  // 15 white
-}};
+// Paper, and a dark ink of its own hue for each colour; the colours with a
+// role on the plane get inks spaced about 11 grey levels apart, darkest for
+// the points and their letters, mid for the axes, lightest of the used ones
+// for the guide lines so that they stay behind the points.
+constexpr std::array<Rgb, 16> inks = [] {
+    std::array<Rgb, 16> by_hue = {{
+        {0xFF, 0xFF, 0xFF},  // 0 black: paper
+        {0x4F, 0x4F, 0xC4},  // 1 blue
+        {0x00, 0x3F, 0x00},  // 2 green
+        {0x20, 0xB5, 0xB5},  // 3 cyan
+        {0xB2, 0x18, 0x18},  // 4 red
+        {0x8F, 0x00, 0x8F},  // 5 magenta
+        {0xAB, 0x58, 0x04},  // 6 brown
+        {},                  // 7 light grey: the guide lines' role, below
+        {0xA9, 0xA9, 0xA9},  // 8 dark grey
+        {0x6C, 0x6C, 0xFF},  // 9 light blue
+        {0x34, 0x9D, 0x34},  // 10 light green
+        {0x42, 0xC5, 0xC5},  // 11 light cyan
+        {},                  // 12 light red: the axes'
+        {},                  // 13 light magenta: the points'
+        {},                  // 14 yellow: the title's
+        {0x1A, 0x1A, 0x1A},  // 15 white
+    }};
+    by_hue[colour_role::guide_lines] = {0x93, 0x93, 0x93};
+    by_hue[colour_role::axes] = {0x98, 0x33, 0x33};
+    by_hue[colour_role::points] = {0x19, 0x08, 0x19};
+    by_hue[colour_role::title] = {0x34, 0x34, 0x11};
+    return by_hue;
+}();
 
 }  // namespace
 
 Rgb ink(Color c) { return inks[c & 15]; }
+
+std::string sheet_text(SheetText text, std::initializer_list<std::string_view> values) {
+    for (const SheetTextRow& row : sheet_texts)
+        if (row.text == text) return fill(row.utf8, values);
+    return {};
+}
 
 double luma(const Rgb& rgb) { return 0.299 * rgb.r + 0.587 * rgb.g + 0.114 * rgb.b; }
 

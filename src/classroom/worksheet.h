@@ -1,17 +1,22 @@
 // The parts of a worksheet that need no drawing library: the inks that stand
-// for the screen's colours on paper, and where things go on an A4 page.
-// Shared by the PDF tool and the browser's printable view.
+// for the screen's colours on paper, what a sheet says, and where things go
+// on an A4 page. Shared by the PDF tool and the browser's printable view.
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "core/palette.h"
+#include "drill/drill.h"
 
 namespace souradnice::worksheet {
 
 // Paper for colour 0, and for each other colour a dark ink of its own hue.
 // No two inks come out as the same grey, so a black-and-white printer keeps
-// the points, the axes, the guide lines and the title apart.
+// the points, the axes, the guide lines and the title apart (the drill's
+// colour roles).
 Rgb ink(Color c);
 
 // The grey a black-and-white printer makes of an ink (ITU-R BT.601 luma).
@@ -21,9 +26,47 @@ double luma(const Rgb& rgb);
 inline constexpr int max_passes = 50;
 
 // The part of the reading screen a worksheet shows: the title and the plane,
-// text rows 1 to 21; the rows below it only ask for a key.
+// the text rows above the prompts, which only ask for a key.
 inline constexpr int plane_width = Screen::width;
-inline constexpr int plane_height = 21 * Screen::cell_height;
+inline constexpr int plane_height = screen_layout::plane_rows * Screen::cell_height;
+
+// A pass's points, one table row and one answer each.
+inline constexpr int points_per_pass = screen_layout::reading_points;
+
+// What a sheet says, the same in the PDF and on the browser's print page
+// (which reads the table from the module); "%s" stands for what is filled in.
+enum class SheetText {
+    title,       // of a pass's page
+    pass_of,     // "Sada bodů 2 z 3"
+    class_code,  // "Kód třídy: 08:15:30.25"
+    name,        // the line for the pupil's name
+    task,
+    point,       // the table's headings: the point, its x and y
+    x,
+    y,
+    answer_key,  // the title of the answer key's pages
+    pass,        // "Sada bodů 2", a pass's answers
+};
+struct SheetTextRow {
+    SheetText text;
+    std::string_view name;  // the print page's name for it
+    std::string_view utf8;
+};
+inline constexpr std::array<SheetTextRow, 10> sheet_texts = {{
+    {SheetText::title, "title", "Pracovní list: souřadnice bodů"},
+    {SheetText::pass_of, "pass_of", "Sada bodů %s z %s"},
+    {SheetText::class_code, "class_code", "Kód třídy: %s"},
+    {SheetText::name, "name", "Jméno: ................................"},
+    {SheetText::task, "task", "Zapiš si souřadnice vyznačených bodů do tabulky."},
+    {SheetText::point, "point", "Bod"},
+    {SheetText::x, "x", "x"},
+    {SheetText::y, "y", "y"},
+    {SheetText::answer_key, "answer_key", "Klíč ke kontrole"},
+    {SheetText::pass, "pass", "Sada bodů %s"},
+}};
+
+// The text, each "%s" filled in with the next value.
+std::string sheet_text(SheetText text, std::initializer_list<std::string_view> values = {});
 
 struct Box {
     double x, y, width, height;  // points (1/72 inch) from the page's top left

@@ -62,6 +62,24 @@ struct PlaneLayout {
     bool program_line;  // row 3 says what the program draws
 };
 
+// Where both exercise screens put their parts, which the worksheets (the PDF
+// and the browser's print page) show and name too.
+namespace screen_layout {
+inline constexpr std::int16_t plane_rows = 21;    // rows 1..21: the title and the plane
+inline constexpr std::int16_t prompt_row = 22;    // the prompts below the plane
+inline constexpr std::int16_t question_row = 23;  // and the questions under them
+inline constexpr std::int16_t reading_points = 10;  // a reading pass's points, lettered from A
+inline constexpr std::int16_t first_result_row = 2;  // the results list, a point a row
+}  // namespace screen_layout
+
+// The colours that have a role on the plane.
+namespace colour_role {
+inline constexpr Color title = 14;
+inline constexpr Color axes = 12;  // the axes, their ticks and numbers
+inline constexpr Color guide_lines = 7;
+inline constexpr Color points = 13;  // crosses and their labels
+}  // namespace colour_role
+
 // Fixed for both layouts: a plane unit in pixels (three text columns along
 // x, one text row along y), the lower end of the y axis, and the half length
 // of a tick on either side of its axis.

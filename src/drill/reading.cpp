@@ -44,10 +44,10 @@ void ReadingVariant::run(Services& s, DrillState& state) {
     for (;;) {
         CoordinatePlane::open_screen(s, state, reading_layout, Seeding::from_clock);
         CoordinatePlane::draw(s, reading_layout);
-        clear_prompt_line(s, 22, 78);
-        clear_prompt_line(s, 23, 78);
+        clear_prompt_line(s, screen_layout::prompt_row, 78);
+        clear_prompt_line(s, screen_layout::question_row, 78);
 
-        state.point_count = 10;
+        state.point_count = screen_layout::reading_points;
         state.letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         create_array(state.points_x, 0, round_int(state.point_count));
         create_array(state.points_y, 0, round_int(state.point_count));
@@ -68,7 +68,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
             PointMarker::draw(s, state, reading_layout, substring(state.letters, i, 1), 0);
         }
 
-        locate(s, 23, 1);
+        locate(s, screen_layout::question_row, 1);
         set_color(s, 2);
         print_text(s,
                    "ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
@@ -82,7 +82,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         for (state.point_index = 1; state.point_index <= state.point_count; state.point_index += 1) {
             const std::int16_t i = round_int(state.point_index);
             set_color(s, 2);
-            locate(s, round_int(state.point_index + 1), 1);
+            locate(s, round_int(state.point_index + (screen_layout::first_result_row - 1)), 1);
             print_text(s,
                        concat(substring(state.letters, i, 1),
                               coordinates_label((*state.points_x)[i], (*state.points_y)[i])),

@@ -62,15 +62,15 @@ void pass_page_content(cairo_t* cr, const std::string& code, int number, int tot
     const PassPage page = pass_page(static_cast<int>(pass.answers.size()));
     const Box& h = page.header;
     cairo_set_source_rgb(cr, 0, 0, 0);
-    text(cr, h.x, h.y + 16, "Pracovní list: souřadnice bodů", sans, 16, true);
+    text(cr, h.x, h.y + 16, sheet_text(SheetText::title), sans, 16, true);
     const std::string pass_text =
-        "Sada bodů " + std::to_string(number) + " z " + std::to_string(total);
+        sheet_text(SheetText::pass_of, {std::to_string(number), std::to_string(total)});
     cairo_select_font_face(cr, sans, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 12);
     text(cr, h.x + h.width - text_width(cr, pass_text), h.y + 16, pass_text, sans, 12, true);
-    text(cr, h.x, h.y + 36, "Kód třídy: " + code, sans, 11);
-    text(cr, h.x + h.width / 2, h.y + 36, "Jméno: ................................", sans, 11);
-    text(cr, h.x, h.y + 52, "Zapiš si souřadnice vyznačených bodů do tabulky.", sans, 10);
+    text(cr, h.x, h.y + 36, sheet_text(SheetText::class_code, {code}), sans, 11);
+    text(cr, h.x + h.width / 2, h.y + 36, sheet_text(SheetText::name), sans, 11);
+    text(cr, h.x, h.y + 52, sheet_text(SheetText::task), sans, 10);
 
     // The screen's pixels, each a sharp block: no smoothing between them.
     SurfacePtr image = plane_image(*pass.screen);
@@ -97,8 +97,9 @@ void pass_page_content(cairo_t* cr, const std::string& code, int number, int tot
     }
     cairo_stroke(cr);
     const double baseline = page.row_height * 0.68;
-    const char* headings[] = {"Bod", "x", "y"};
-    for (int c = 0; c < 3; ++c) text(cr, t.x + c * column + 10, t.y + baseline, headings[c], sans, 12, true);
+    const SheetText headings[] = {SheetText::point, SheetText::x, SheetText::y};
+    for (int c = 0; c < 3; ++c)
+        text(cr, t.x + c * column + 10, t.y + baseline, sheet_text(headings[c]), sans, 12, true);
     for (int r = 1; r <= page.rows; ++r)
         text(cr, t.x + 10, t.y + r * page.row_height + baseline,
              std::string(1, static_cast<char>('A' + r - 1)), sans, 12);
@@ -109,12 +110,12 @@ void answer_page_content(cairo_t* cr, const std::string& code,
     const AnswerPages pages = answer_pages();
     const double left = PassPage::margin;
     cairo_set_source_rgb(cr, 0, 0, 0);
-    text(cr, left, PassPage::margin + 16, "Klíč ke kontrole", sans, 16, true);
-    text(cr, left, PassPage::margin + 36, "Kód třídy: " + code, sans, 11);
+    text(cr, left, PassPage::margin + 16, sheet_text(SheetText::answer_key), sans, 16, true);
+    text(cr, left, PassPage::margin + 36, sheet_text(SheetText::class_code, {code}), sans, 11);
     for (int n = first; n <= last; ++n) {
         const ReadingPass& pass = passes[static_cast<std::size_t>(n - 1)];
         const double top = pages.top + (n - first) * pages.block_height;
-        text(cr, left, top + 14, "Sada bodů " + std::to_string(n), sans, 12, true);
+        text(cr, left, top + 14, sheet_text(SheetText::pass, {std::to_string(n)}), sans, 12, true);
         for (std::size_t i = 0; i < pass.answers.size(); ++i) {
             const double x = left + static_cast<double>(i % 5) * 102;
             const double y = top + 32 + static_cast<double>(i / 5) * 18;
