@@ -244,8 +244,14 @@ test('kill -9 in the middle of a class loses no acknowledged pass', async () => 
       }
     }
   });
-  await new Promise(resolve => {
-    const check = setInterval(() => { if (acknowledged.length >= 60) { clearInterval(check); resolve(); } }, 5);
+  await new Promise((resolve, reject) => {
+    const given = setTimeout(() => reject(new Error(`${acknowledged.length} acknowledged in 30 s`)), 30000);
+    const check = setInterval(() => {
+      if (acknowledged.length < 60) return;
+      clearInterval(check);
+      clearTimeout(given);
+      resolve();
+    }, 5);
   });
   killed = true;
   assert.equal((await server.kill()).signal, 'SIGKILL');
