@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "class_code_exports.h"
-#include "core/cells.h"
-#include "core/glyphs.h"
+#include "classroom/drill_place.h"
 #include "core/palette.h"
 #include "drill/drill.h"
 #include "hosts/web_host.h"
@@ -69,10 +68,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_reading() {
     if (!current.state || !current.state->points_x || !current.state->points_y) return answer.data();
     const DrillState& state = *current.state;
     const std::int16_t count = round_int(state.point_count);
-    // The repeat question stands on row 23 in colour 13 only after the list.
-    const Services& s = *current.services;
-    const bool listed = s.cursor == TextCursor{24, 1} &&
-                        cell_shows(s.screen, {23, 1}, glyph_set[static_cast<std::uint8_t>('U')], 13);
+    // The repeat question comes only after the list.
+    const bool listed = place_of(current.services->screen, current.services->cursor) == Place::repeat;
     answer = {listed ? 2 : 1, count};
     for (std::int16_t i = 1; i <= count; ++i) {
         answer.push_back(static_cast<unsigned char>(state.letters.at(i - 1)));

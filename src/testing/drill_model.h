@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "classroom/drill_place.h"
 #include "core/keyboard.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
@@ -22,19 +23,11 @@ struct ModelFailure {
     std::string what;
 };
 
-// Where the program waits, read off the screen.
-enum class Place {
-    start,          // not yet waited in this run
-    menu,           // wait_choice for 1, 2, 3
-    entry,          // the line editor
-    next_point,     // "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"
-    menu_question,  // "NÁVRAT DO MENU? A/N"
-    reading_wait,   // the request to press any key
-    repeat,         // "URČOVAT SOUŘADNICE ZNOVU ? A/N"
-};
-
-const char* name(Place p);
-Place place_of(const Screen& screen, TextCursor at);
+// Where the program waits (classroom/drill_place.h), by the names the
+// model's users know.
+using souradnice::name;
+using souradnice::Place;
+using souradnice::place_of;
 
 // Rows 1..24 blank; row 25 may hold the function-key line.
 bool window_cleared(const Screen& screen);
