@@ -433,6 +433,22 @@ TEST(WindowPainter, OnlyChangedRowsAgain) {
     }
 }
 
+// A key that changes the screen and one that puts it back: each time the
+// window ends up as a whole painting of that screen would.
+TEST(WindowPainter, BackAndForthBetweenTwoScreens) {
+    const auto first = stripes({3}, {100});
+    const auto second = stripes({3, 400}, {100, 101});
+    Window window({1000, 750});
+    WindowPainter painter(test_colours());
+    painter.paint(*first, window.view(), true);
+    for (const Screen* screen : {second.get(), first.get(), second.get(), first.get()}) {
+        EXPECT_FALSE(painter.paint(*screen, window.view(), false).empty());
+        Window fresh({1000, 750});
+        WindowPainter{test_colours()}.paint(*screen, fresh.view(), true);
+        ASSERT_EQ(window.pixels, fresh.pixels) << (screen == first.get() ? "back" : "forth");
+    }
+}
+
 TEST(WindowPainter, AnotherSizeOrEverythingPaintsTheWholeWindow) {
     WindowPainter painter(test_colours());
     const auto screen = stripes({10}, {10});
