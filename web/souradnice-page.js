@@ -7,7 +7,7 @@
 (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(canvas.width, canvas.height);
+  const stage = document.getElementById('stage');
   const ended = document.getElementById('ended');
   const endedTitle = document.getElementById('ended-title');
   const endedReport = document.getElementById('ended-report');
@@ -54,10 +54,88 @@
     }
   }
 
+  // The 640x350 screen drawn at the display's own pixels: the canvas holds
+  // exactly the device pixels of its box, each copied from the frame by one
+  // nearest-pixel rule, so every engine shows the same picture at every size
+  // and scale (each browser's own scaling of a small canvas picks pixels its
+  // own way). The box keeps the 4:3 of the monitor the screen was made for.
+  const screen = (() => {
+    const frame = new ImageData(640, 350);
+    new Uint32Array(frame.data.buffer).fill(0xff000000);  // opaque black
+    let shown = null;
+    let columns = null;
+
+    function draw() {
+      const source = new Uint32Array(frame.data.buffer);
+      const target = new Uint32Array(shown.data.buffer);
+      const { width, height } = shown;
+      let row = -1;
+      for (let y = 0; y < height; y++) {
+        const at = y * width;
+        const from = Math.floor(y * frame.height / height);
+        if (from === row) {
+          target.copyWithin(at, at - width, at);
+          continue;
+        }
+        row = from;
+        const start = from * frame.width;
+        for (let x = 0; x < width; x++) target[at + x] = source[start + columns[x]];
+      }
+      context.putImageData(shown, 0, 0);
+    }
+
+    // The smallest number of CSS pixels that is a whole number of device
+    // pixels (1 at 1× and 2×, 2 at 1.5×, 4 at 1.25×): the box's place and
+    // size are whole multiples of it, so that no engine's layout rounding
+    // puts the canvas between device pixels (where it would be resampled).
+    function cssStep(ratio) {
+      for (let step = 1; step <= 64; step++) {
+        if (Math.abs(step * ratio - Math.round(step * ratio)) < 1e-6) return step;
+      }
+      return 1;
+    }
+
+    function fit() {
+      const ratio = window.devicePixelRatio || 1;
+      const step = cssStep(ratio);
+      const unit = Math.round(step * ratio);  // the same step in device pixels
+      // The stage starts at the viewport's corner; the room is what it holds
+      // in whole steps.
+      const room = stage.getBoundingClientRect();
+      const roomWidth = Math.floor(room.width / step) * unit;
+      const roomHeight = Math.floor(room.height / step) * unit;
+      const width = Math.max(4 * unit,
+          Math.min(roomWidth, Math.floor(roomHeight * 4 / 3 / unit) * unit));
+      const height = Math.max(3 * unit, Math.min(roomHeight, Math.round(width * 3 / 4 / unit) * unit));
+      const x = Math.max(0, Math.floor((roomWidth - width) / 2 / unit)) * unit;
+      const y = Math.max(0, Math.floor((roomHeight - height) / 2 / unit)) * unit;
+      Object.assign(canvas.style, {
+        left: `${x / unit * step}px`, top: `${y / unit * step}px`,
+        width: `${width / unit * step}px`, height: `${height / unit * step}px`,
+      });
+      if (shown && shown.width === width && shown.height === height) return;
+      canvas.width = width;
+      canvas.height = height;
+      shown = context.createImageData(width, height);
+      columns = Int32Array.from({ length: width }, (_, x) => Math.floor(x * frame.width / width));
+      draw();
+    }
+
+    // A new size of the room, or another device scale (zoom, another monitor).
+    new ResizeObserver(fit).observe(stage);
+    const watchScale = () => matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
+        .addEventListener('change', () => { fit(); watchScale(); }, { once: true });
+    watchScale();
+    fit();
+    return {
+      show(rgba) { frame.data.set(rgba); draw(); },
+      clear() { new Uint32Array(frame.data.buffer).fill(0xff000000); draw(); },
+    };
+  })();
+
   const host = {
     present(rgba) {
-      image.data.set(rgba);
-      context.putImageData(image, 0, 0);
+      screen.show(rgba);
       state.frames++;
       if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
     },
@@ -79,8 +157,7 @@
       console.log(text);
     },
     restoreDisplay() {
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, canvas.width, canvas.height);
+      screen.clear();
     },
   };
 

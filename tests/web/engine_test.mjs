@@ -16,7 +16,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { serve } from './static_server.mjs';
-import { assertSameScreen, canvasIndices, replayRun } from './screens.mjs';
+import { assertSameScreen, canvasIndices, decodePng, replayRun } from './screens.mjs';
 import { chordsOf, key, launch } from './engines.mjs';
 
 const { values: args } = parseArgs({
@@ -31,6 +31,10 @@ const scratch = mkdtempSync(join(tmpdir(), `souradnice-${args.engine}-`));
 const replay = (time, script) => replayRun(args.replay, scratch, time, script);
 const desk = { width: 1280, height: 720 };
 const tablet = { width: 1024, height: 768, touch: true };
+
+// A test that hangs in a driver fails on its own, with its name.
+const check = (name, ...rest) => test(name, { timeout: 180000, ...(rest.length > 1 ? rest[0] : {}) },
+    rest.at(-1));
 
 before(async () => {
   server = await serve(join(args.web, 'site'));
@@ -86,7 +90,7 @@ const sessions = [
 ];
 
 for (const [name, time, steps] of sessions) {
-  test(`keys: ${name}, as the replay`, async () => {
+  check(`keys: ${name}, as the replay`, async () => {
     const page = await opened(server.url + '?clock=' + time);
     let script = '';
     for (const [what, keys] of steps) {
@@ -99,7 +103,67 @@ for (const [name, time, steps] of sessions) {
   });
 }
 
-test('an ended run starts again from the button, with the keys on the drill', async () => {
+// What the engine puts on the display, from its own screenshot: every device
+// pixel of the canvas's box against the replay's screen pixel under it.
+async function assertShownAsReplay(page, screen, what) {
+  const shot = decodePng(await page.screenshot());
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const ratio = devicePixelRatio;
+    const device = v => Math.round(v * ratio);
+    return {
+      left: device(r.left), top: device(r.top), width: device(r.width), height: device(r.height),
+      room: { width: Math.floor(stage.width * ratio), height: Math.floor(stage.height * ratio) },
+      palette: window.souradnice.palette,
+    };
+  });
+  // 4:3, as large as the room allows (to a few device pixels, the canvas
+  // keeping to whole CSS pixels that are whole device pixels).
+  const size = `${what}: ${box.width}×${box.height} in ${box.room.width}×${box.room.height}`;
+  assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, size);
+  assert.ok(box.width >= box.room.width - 10 || box.height >= box.room.height - 10, size);
+  let differing = 0;
+  let first = null;
+  for (let y = 0; y < box.height; y++) {
+    for (let x = 0; x < box.width; x++) {
+      const want = box.palette[screen[Math.floor(y * 350 / box.height) * 640 +
+                                      Math.floor(x * 640 / box.width)]];
+      const got = shot.rgb[(box.top + y) * shot.width + box.left + x];
+      if (got !== want && differing++ === 0) first = { x, y, got, want };
+    }
+  }
+  assert.equal(differing, 0, `${what}: ${differing} of ${box.width}×${box.height} device pixels ` +
+      `differ, the first ${JSON.stringify(first)}`);
+}
+
+check('the same picture at every size and device scale, as the replay', async () => {
+  const time = '08:15:30.25';
+  const { screen } = replay(time, '2');
+  // A wide and a tall room, sizes where the screen scales by no whole
+  // number (1.25×, 1.56×, ...), and one smaller than the screen.
+  for (const size of [{ width: 1280, height: 720 }, { width: 800, height: 600 },
+                      { width: 1000, height: 1100 }, { width: 480, height: 800 }]) {
+    for (const scale of engine.scales) {
+      const what = `${size.width}×${size.height} at ${scale}×`;
+      const page = await opened(server.url + '?clock=' + time, { ...size, scale });
+      assert.equal(await page.evaluate(() => devicePixelRatio), scale, what);
+      await page.type(['2']);
+      await assertShownAsReplay(page, screen, what);
+      if (size.width === 800) {
+        // The on-screen keys take room from a screen already drawn.
+        const before = await page.evaluate(() => document.getElementById('screen').width);
+        await page.click('#keys-toggle');
+        await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => resolve())));
+        assert.ok(await page.evaluate(() => document.getElementById('screen').width) < before);
+        await assertShownAsReplay(page, screen, what + ' beside the keys');
+      }
+      await page.close();
+    }
+  }
+});
+
+check('an ended run starts again from the button, with the keys on the drill', async () => {
   const page = await opened(server.url);
   await page.type(['3']);
   assert.equal(await page.evaluate(() => document.getElementById('ended').classList.contains('shown')), true);
@@ -111,7 +175,7 @@ test('an ended run starts again from the button, with the keys on the drill', as
   await page.close();
 });
 
-test('the one-file page runs from file:// and fetches nothing', async () => {
+check('the one-file page runs from file:// and fetches nothing', async () => {
   const time = '10:45:30.00';
   const page = await opened(pathToFileURL(resolve(args.web, 'souradnice.html')).href + '?clock=' + time);
   await assertAsReplay(page, time, '', 'the menu');
@@ -123,7 +187,7 @@ test('the one-file page runs from file:// and fetches nothing', async () => {
   await page.close();
 });
 
-test('once loaded, the page reloads and runs with its server gone', async () => {
+check('once loaded, the page reloads and runs with its server gone', async () => {
   const time = '12:34:56.78';
   const root = join(scratch, 'offline');
   cpSync(join(args.web, 'site'), root, { recursive: true });
@@ -139,7 +203,7 @@ test('once loaded, the page reloads and runs with its server gone', async () => 
   await page.close();
 });
 
-test('a bad class code in the link starts nothing and says why', async () => {
+check('a bad class code in the link starts nothing and says why', async () => {
   // A NUL after a whole code still spoils it: the module reads all of the text.
   for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x', '08:15:30.25\0']) {
     const page = await opened(server.url + '?clock=' + encodeURIComponent(code));
@@ -153,7 +217,7 @@ test('a bad class code in the link starts nothing and says why', async () => {
   }
 });
 
-test('help: holds the keys back while open, closes by Esc, and the drill goes on', async () => {
+check('help: holds the keys back while open, closes by Esc, and the drill goes on', async () => {
   const page = await opened(server.url);
   await page.click('#help-open');
   assert.equal(await page.evaluate(() => document.getElementById('help').classList.contains('shown')), true);
@@ -166,7 +230,7 @@ test('help: holds the keys back while open, closes by Esc, and the drill goes on
   await page.close();
 });
 
-test("the teacher's block checks a code and keeps its keys from the drill", async () => {
+check("the teacher's block checks a code and keeps its keys from the drill", async () => {
   const page = await opened(server.url);
   await page.click('#help-open');
   const field = '#class-code [name="code"]';
@@ -208,7 +272,7 @@ const printViews = {
 };
 
 for (const [kind, openView] of Object.entries(printViews)) {
-  test(`${kind}: the printable view shows each pass as the replay draws it, in printing inks`, async () => {
+  check(`${kind}: the printable view shows each pass as the replay draws it, in printing inks`, async () => {
     const code = '08:15:30.25';
     const { page, view } = await openView(code, 2);
     await page.waitFor(name => window[name] && window[name].souradniceWorksheet &&
@@ -235,7 +299,7 @@ for (const [kind, openView] of Object.entries(printViews)) {
   });
 }
 
-test('the printable view refuses bad codes and counts, and offers nothing to print', async () => {
+check('the printable view refuses bad codes and counts, and offers nothing to print', async () => {
   for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0']) {
     const page = await engine.newPage(desk);
     await page.goto(`${server.url}print.html?${query}`);
@@ -249,7 +313,7 @@ test('the printable view refuses bad codes and counts, and offers nothing to pri
   }
 });
 
-test('touch: the keys come by themselves, and taps give the replay\'s screen', 
+check('touch: the keys come by themselves, and taps give the replay\'s screen', 
     { skip: args.engine === 'webkit' && 'WebKit has no touch emulation here' }, async () => {
   const time = '09:41:07.50';
   const page = await opened(server.url + '?clock=' + time, tablet);

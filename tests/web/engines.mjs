@@ -176,7 +176,7 @@ const freePort = async () => {
 // An X server of its own (WebKitGTK has no headless mode), the number it
 // found free written to a pipe.
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2400x1600x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '3000x2400x24', '-nolisten', 'tcp'],
       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const [data] = await once(xvfb.stdio[3], 'data');
   return { display: ':' + data.toString().trim(), process: xvfb };
@@ -193,11 +193,12 @@ async function startWebKitDriver(display, scale) {
   const url = `http://127.0.0.1:${port}`;
   for (let tries = 0; ; tries++) {
     try {
-      if ((await fetch(url + '/status')).ok) break;
+      if ((await fetch(url + '/status', { signal: AbortSignal.timeout(2000) })).ok) break;
     } catch {
-      if (tries > 100) throw new Error('WebKitWebDriver did not start');
-      await new Promise(resolve => setTimeout(resolve, 50));
+      // Not listening yet.
     }
+    if (tries > 200) throw new Error('WebKitWebDriver did not start');
+    await new Promise(resolve => setTimeout(resolve, 50));
   }
   return { url, process: driver };
 }
@@ -216,6 +217,8 @@ class WebKitPage extends Page {
         args: ['--automation'],
       },
     }).build();
+    // A load or a script that never ends fails the test instead of holding it.
+    await page.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     page.seenErrors = [];
     page.size = { width, height };
     return page;

@@ -16,6 +16,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { serve, launchChromium } from './static_server.mjs';
+import { assertSameScreen, canvasIndices } from './screens.mjs';
 
 const { values: args } = parseArgs({
   options: { web: { type: 'string' }, replay: { type: 'string' }, worksheet: { type: 'string' } },
@@ -195,18 +196,7 @@ test("the class-code block checks the code and gives the pupils' link, keeping i
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
   // The drill is still at its menu, as before any key: the digits typed
   // into the block never reached it.
-  const canvas = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const index = new Map(window.souradnice.palette.map((rgb, i) => [rgb, i]));
-    const out = [];
-    for (let i = 0; i < rgba.length; i += 4) {
-      out.push(index.get(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]) ?? 255);
-    }
-    return out;
-  });
-  const menu = replayScreen('12:00:00.00', '');
-  assert.equal(canvas.filter((c, i) => c !== menu[i]).length, 0, 'the drill left its menu');
+  assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), 'the drill at its menu');
   const [sheet] = await Promise.all([
     page.context().waitForEvent('page'),
     page.click('#class-code [name="print"]'),

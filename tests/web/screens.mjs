@@ -4,17 +4,30 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { inflateSync } from 'node:zlib';
 
-// The canvas as colour indices; 255 for a pixel in no palette colour.
+// The screen's 640x350 pixels as the canvas shows them, as colour indices:
+// 255 for a pixel in no palette colour. The canvas holds the device pixels
+// of its box, each a copy of the screen pixel under it (column
+// floor(x * 640 / width), row floor(y * 350 / height)); a screen pixel whose
+// copies differ reads 254, one that no device pixel shows (a canvas smaller
+// than the screen) 253.
 export async function canvasIndices(page) {
   const base64 = await page.evaluate(() => {
     const canvas = document.getElementById('screen');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const { width, height } = canvas;
+    const rgba = canvas.getContext('2d').getImageData(0, 0, width, height).data;
     const index = new Map(window.souradnice.palette.map((rgb, i) => [rgb, i]));
-    const out = new Uint8Array(canvas.width * canvas.height);
-    for (let i = 0; i < out.length; i++) {
-      const rgb = rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
-      out[i] = index.has(rgb) ? index.get(rgb) : 255;
+    const out = new Uint8Array(640 * 350).fill(253);
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const i = 4 * (y * width + x);
+        const rgb = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
+        const color = index.has(rgb) ? index.get(rgb) : 255;
+        const at = Math.floor(y * 350 / height) * 640 + Math.floor(x * 640 / width);
+        if (out[at] === 253) out[at] = color;
+        else if (out[at] !== color) out[at] = 254;
+      }
     }
     let text = '';
     for (let i = 0; i < out.length; i += 0x8000) {
@@ -93,4 +106,52 @@ export function replayAnswers(replay, scratch, time, script) {
     answers.push({ letter: m[1], x: Number(m[2]), y: Number(m[3]) });
   }
   return answers;
+}
+
+// A PNG as the browsers' screenshots write it (8 bits per channel, RGB or
+// RGBA, not interlaced) read into 0xRRGGBB values, row by row.
+export function decodePng(png) {
+  assert.equal(png.subarray(1, 4).toString(), 'PNG', 'a PNG');
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const data = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.subarray(at + 4, at + 8).toString();
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.deepEqual([body[8], body[12]], [8, 0], '8 bits a channel, not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? rows[y * stride + i - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= channels && y > 0 ? rows[(y - 1) * stride + i - channels] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+          : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predicted = [0, a, b, (a + b) >> 1, paeth][filter];
+      assert.ok(predicted !== undefined, `PNG filter ${filter}`);
+      rows[y * stride + i] = (line[i] + predicted) & 255;
+    }
+  }
+  const rgb = new Uint32Array(width * height);
+  for (let i = 0; i < rgb.length; i++) {
+    rgb[i] = rows[i * channels] << 16 | rows[i * channels + 1] << 8 | rows[i * channels + 2];
+  }
+  return { width, height, rgb };
 }
