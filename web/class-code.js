@@ -51,6 +51,17 @@ window.souradniceClassCode = (container, codes) => {
   }
 
   field('code').addEventListener('change', checked);
+  // The page's own code, when it was opened with one: the teacher sees it
+  // and its link at once.
+  const given = new URLSearchParams(location.search).get('clock');
+  if (given !== null) {
+    codes.ready.then(() => {
+      const code = codes.check(given);
+      if (code === null) return;
+      field('code').value = code;
+      checked();
+    });
+  }
   field('copy').addEventListener('click', async () => {
     const code = await checked();
     if (!code) return;

@@ -144,6 +144,7 @@ window.souradnicePrintView = (view, params, createModule) => {
     status.textContent = `Kód třídy ${text}: ${passes} ${passes === 1 ? 'list' :
         passes < 5 ? 'listy' : 'listů'} s body a klíč ke kontrole.`;
     printButton.disabled = false;
+    printButton.hidden = false;
     state.passes = passes;
     state.ready = true;
   }

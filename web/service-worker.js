@@ -1,21 +1,40 @@
 // Keeps the page's files in the browser, so that once loaded the drill also
 // starts without a network, a reload included. The build writes the site's
-// file list and a hash of those files in here: a new build is thus a new
-// worker, which fills a cache of its own and drops the previous build's.
+// files and the SHA-256 of each in here, and a version made of those: a new
+// build is thus a new worker, which fills a cache of its own with exactly
+// that build's files and drops the previous build's.
 'use strict';
 
-const files = '@SITE_FILES@'.split(' ');
+const hashes = {@SITE_HASHES@
+};
 // Two copies of the page in two folders of one server share the caches.
 const prefix = 'souradnice ' + self.registration.scope + ' ';
 const cacheName = prefix + '@SITE_VERSION@';
 
+const hex = bytes => [...new Uint8Array(bytes)].map(b => b.toString(16).padStart(2, '0')).join('');
+
 self.addEventListener('install', event => {
   event.waitUntil((async () => {
+    // Each file fetched anew (never from the HTTP cache) and checked against
+    // this build's hash: a site copied over file by file is part old, part
+    // new for a while, and such a set is never kept. The install fails, the
+    // previous build stays, and the next load tries again.
+    const fetched = await Promise.all(Object.entries(hashes).map(async ([file, hash]) => {
+      const response = await fetch(new Request(file, { cache: 'no-cache' }));
+      if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
+      const body = await response.clone().arrayBuffer();
+      if (hex(await crypto.subtle.digest('SHA-256', body)) !== hash) {
+        throw new Error(`${file} is not the file of this build`);
+      }
+      return [file, response];
+    }));
     const cache = await caches.open(cacheName);
-    // Revalidated, so that the HTTP cache cannot hand back the previous
-    // build's files under the new name. One missing file fails the install
-    // and the previous build stays.
-    await cache.addAll(files.map(file => new Request(file, { cache: 'no-cache' })));
+    try {
+      await Promise.all(fetched.map(([file, response]) => cache.put(file, response)));
+    } catch (error) {
+      await caches.delete(cacheName);  // half a set is no set
+      throw error;
+    }
     // Taken over at once: the next load already gets the new build.
     await self.skipWaiting();
   })());

@@ -18,6 +18,8 @@
   const helpBox = document.getElementById('help');
   const helpOpen = document.getElementById('help-open');
   const fullscreen = document.getElementById('fullscreen');
+  const tools = document.getElementById('tools');
+  const helpPanel = document.getElementById('help-panel');
 
   // ?clock=HH:MM:SS.CC, a class code, fixes the time of day, so that a
   // reading pass can be repeated exactly (the points are seeded from the
@@ -128,10 +130,13 @@
     watchScale();
     fit();
     return {
+      frame,
       show(rgba) { frame.data.set(rgba); draw(); },
       clear() { new Uint32Array(frame.data.buffer).fill(0xff000000); draw(); },
     };
   })();
+
+  state.frame = screen.frame;  // the screen's pixels as the program left them
 
   const host = {
     present(rgba) {
@@ -226,6 +231,24 @@
       }
       return;
     }
+    // F10, the key desktop programs give to their menus, takes the keyboard
+    // to the page's buttons and back: there Tab moves between them, Enter or
+    // Space presses one, Esc goes back to the drill. Tab and Enter stay the
+    // drill's while it has the keys.
+    const onTools = tools.contains(document.activeElement);
+    if (event.code === 'F10' && !(event.shiftKey || event.ctrlKey || event.altKey || event.metaKey)) {
+      event.preventDefault();
+      if (onTools) canvas.focus();
+      else [...tools.querySelectorAll('button')].find(button => !button.hidden)?.focus();
+      return;
+    }
+    if (onTools) {
+      if (event.code === 'Escape') {
+        event.preventDefault();
+        canvas.focus();
+      }
+      return;
+    }
     if (!state.running) return;
     // AltGr shifts the layout (Windows reports it as Ctrl+Alt): it types text.
     const altGraph = event.getModifierState('AltGraph');
@@ -272,7 +295,7 @@
   // A click anywhere gives the keys back to the drill while it runs, except a
   // tap on the page's keys that types into a field beside the drill.
   document.addEventListener('click', event => {
-    if (!state.running) return;
+    if (!state.running || help.shown()) return;
     if (event.target.closest('#keys') && besides.some(part => part.holdsFocus())) return;
     canvas.focus();
   });
@@ -342,6 +365,8 @@
     open() {
       helpBox.classList.add('shown');
       helpOpen.setAttribute('aria-expanded', 'true');
+      // Tab goes on into the panel (the teacher's fields), not behind it.
+      helpPanel.focus({ preventScroll: true });
     },
     close() {
       helpBox.classList.remove('shown');
@@ -350,6 +375,14 @@
     },
   };
   helpOpen.addEventListener('click', () => help.open());
+  // Esc closes it from anywhere in it, a teacher's field included (whose own
+  // keys never reach the page).
+  helpBox.addEventListener('keydown', event => {
+    if (event.code !== 'Escape' || event.isComposing) return;
+    event.preventDefault();
+    event.stopPropagation();
+    help.close();
+  }, true);
   // A tap closes it, except on what the panel may hold to be filled in.
   helpBox.addEventListener('click', event => {
     if (!event.target.closest('input, select, textarea, a, label')) help.close();

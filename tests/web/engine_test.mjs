@@ -5,12 +5,15 @@
 // the help and the teacher's block, the printable view, and the on-screen
 // keys where the engine can emulate a touch screen.
 //
-//   node engine_test.mjs --engine NAME --web DIR --replay FILE
+//   node engine_test.mjs --engine NAME --web DIR --replay FILE --cmake FILE --source DIR
 //
-// --web is the build's web/ folder (site/ and souradnice.html).
+// --web is the build's web/ folder (site/ and souradnice.html); --source is
+// the web/ folder of the sources, whose stamp script --cmake runs to make
+// another build of the site.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -20,10 +23,13 @@ import { assertSameScreen, canvasIndices, decodePng, replayRun } from './screens
 import { chordsOf, key, launch } from './engines.mjs';
 
 const { values: args } = parseArgs({
-  options: { engine: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' } },
+  options: {
+    engine: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' },
+    cmake: { type: 'string' }, source: { type: 'string' },
+  },
 });
-assert.ok(args.engine && args.web && args.replay,
-    'usage: engine_test.mjs --engine NAME --web DIR --replay FILE');
+assert.ok(args.engine && args.web && args.replay && args.cmake && args.source,
+    'usage: engine_test.mjs --engine NAME --web DIR --replay FILE --cmake FILE --source DIR');
 
 let server;
 let engine;
@@ -203,6 +209,92 @@ check('once loaded, the page reloads and runs with its server gone', async () =>
   await page.close();
 });
 
+// A WebAssembly custom section, which the module's loading ignores.
+function customSection(name, payload) {
+  const body = Buffer.concat([Buffer.from([name.length]), Buffer.from(name), payload]);
+  assert.ok(name.length < 128 && body.length < 128);
+  return Buffer.concat([Buffer.from([0, body.length]), body]);
+}
+
+async function eventually(check, what, seconds = 30) {
+  for (const end = Date.now() + seconds * 1000; !(await check());) {
+    assert.ok(Date.now() < end, `${what}: not within ${seconds} s`);
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+
+check('a build copied over file by file is kept only once all its files are there', async () => {
+  const root = join(scratch, 'deployed');
+  cpSync(join(args.web, 'site'), root, { recursive: true });
+  // The next build, made beside it: another module, and its worker stamped
+  // as the build does it.
+  const next = join(scratch, 'next');
+  cpSync(root, next, { recursive: true });
+  writeFileSync(join(next, 'souradnice.wasm'), Buffer.concat(
+      [readFileSync(join(root, 'souradnice.wasm')), customSection('rebuilt', Buffer.from('1'))]));
+  execFileSync(args.cmake, ['-DSITE=' + next, '-DWORKER=' + join(args.source, 'service-worker.js'),
+      '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+  const versionOf = dir => /'([0-9a-f]{16})'/.exec(readFileSync(join(dir, 'service-worker.js'), 'latin1'))[1];
+  const version = { old: versionOf(root), new: versionOf(next) };
+  assert.notEqual(version.new, version.old);
+
+  const own = await serve(root);
+  const page = await opened(own.url);
+  try {
+    await copiedOver(page, own, root, next, version);
+  } finally {
+    await page.close();
+    await own.close();
+  }
+});
+
+async function copiedOver(page, own, root, next, version) {
+  await page.waitFor(() => navigator.serviceWorker.controller !== null);
+  const built = readFileSync(join(root, 'souradnice.wasm'));
+  const rebuilt = readFileSync(join(next, 'souradnice.wasm'));
+  const kept = () => page.evaluate(async () => (await caches.keys()).map(name => name.split(' ').at(-1)));
+  const installing = () => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration.installing !== null || registration.waiting !== null;
+  });
+  await eventually(async () => !(await installing()), 'the first build installed');
+  assert.deepEqual(await kept(), [version.old]);
+  // A reload with the server gone: what the page runs is what was kept.
+  const offline = async (module, what) => {
+    own.online = false;
+    await page.reload();
+    assert.equal(await page.evaluate(async () =>
+      (await (await fetch('souradnice.wasm')).arrayBuffer()).byteLength), module.length, what);
+    await assertAsReplay(page, '12:00:00.00', '', what);
+    own.online = true;
+  };
+
+  // The new worker is copied first: a load meanwhile finds it, and its
+  // install finds the old module and keeps nothing.
+  copyFileSync(join(next, 'service-worker.js'), join(root, 'service-worker.js'));
+  const asked = own.served.length;
+  await page.reload();
+  await eventually(async () => {
+    const since = own.served.slice(asked);
+    return since.includes('/service-worker.js') &&
+        since.lastIndexOf('/souradnice.wasm') > since.indexOf('/service-worker.js') &&
+        !(await installing());
+  }, 'the new worker tried');
+  assert.deepEqual(await kept(), [version.old],
+      'the half-copied build is not kept; served: ' + own.served.slice(asked).join(' '));
+  await offline(built, 'the old build, whole, offline');
+
+  // The module follows: the next load keeps the new build, and only it.
+  copyFileSync(join(next, 'souradnice.wasm'), join(root, 'souradnice.wasm'));
+  await page.reload();
+  await eventually(async () => {
+    const names = await kept();
+    return names.length === 1 && names[0] === version.new;
+  }, 'only the new build kept');
+  await offline(rebuilt, 'the new build, offline');
+  assert.deepEqual(await page.errors(), []);
+}
+
 check('a bad class code in the link starts nothing and says why', async () => {
   // A NUL after a whole code still spoils it: the module reads all of the text.
   for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x', '08:15:30.25\0']) {
@@ -227,6 +319,49 @@ check('help: holds the keys back while open, closes by Esc, and the drill goes o
   await page.waitFor(() => !document.getElementById('help').classList.contains('shown'));
   await page.type(['1']);
   await assertAsReplay(page, '12:00:00.00', '1', 'the next key after the help');
+  await page.close();
+});
+
+check("keyboard: F10 reaches the page's buttons and gives the keys back; Tab and Enter stay the drill's", async () => {
+  const page = await opened(server.url);
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  const helpShown = () => page.evaluate(() => document.getElementById('help').classList.contains('shown'));
+  await page.type([key.F10]);
+  assert.equal(await focused(), 'keys-toggle', 'F10: the first button');
+  await page.type([key.Tab]);
+  assert.equal(await focused(), 'help-open', 'Tab: the next button');
+  await page.type([key.Enter]);
+  assert.equal(await helpShown(), true, 'Enter pressed the help button');
+  await page.type([key.Escape]);
+  assert.deepEqual([await helpShown(), await focused()], [false, 'screen']);
+  await page.type(chordsOf('1'));
+  await assertAsReplay(page, '12:00:00.00', '1', 'none of those keys reached the drill');
+  // On a button Esc gives the keys back too; then Tab and Enter are the drill's.
+  await page.type([key.F10]);
+  assert.equal(await focused(), 'keys-toggle');
+  await page.type([key.Escape]);
+  await page.type(chordsOf('4{Tab}{Enter}'));
+  assert.equal(await focused(), 'screen');
+  await assertAsReplay(page, '12:00:00.00', '14{Tab}{Enter}', 'Tab and Enter typed into the drill');
+  assert.deepEqual(await page.errors(), []);
+  await page.close();
+});
+
+check("the teacher's block shows the page's own code, and Esc in its field closes the help", async () => {
+  const page = await opened(server.url + '?clock=08:15:30.25');
+  await page.click('#help-open');
+  assert.deepEqual(await page.evaluate(() => ({
+    code: document.querySelector('#class-code [name="code"]').value,
+    link: document.querySelector('#class-code [name="link"]').value,
+  })), { code: '08:15:30.25', link: server.url + '?clock=08:15:30.25' });
+  await page.fill('#class-code [name="code"]', '09:00');
+  await page.type([key.Escape]);
+  assert.deepEqual(await page.evaluate(() => ({
+    shown: document.getElementById('help').classList.contains('shown'),
+    focus: document.activeElement.id,
+  })), { shown: false, focus: 'screen' });
+  await page.type(['2']);
+  await assertAsReplay(page, '08:15:30.25', '2', 'the drill after the help');
   await page.close();
 });
 
@@ -287,6 +422,12 @@ for (const [kind, openView] of Object.entries(printViews)) {
       }),
     }), view);
     assert.equal(planes.length, 2);
+    // The code as read on every sheet, and the button to print them.
+    assert.deepEqual(await page.evaluate(name => ({
+      codes: [...window[name].document.querySelectorAll('.sheet .who')]
+          .map(p => (p.querySelector('span') ?? p).textContent),
+      print: window[name].document.getElementById('print').checkVisibility(),
+    }), view), { codes: Array(3).fill(`Kód třídy: ${code}`), print: true });
     for (const [n, keys] of [[1, '2'], [2, '2xa']]) {
       const { screen } = replay(code, keys);
       const plane = planes[n - 1];
@@ -300,15 +441,18 @@ for (const [kind, openView] of Object.entries(printViews)) {
 }
 
 check('the printable view refuses bad codes and counts, and offers nothing to print', async () => {
-  for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0']) {
+  // A code with anything after it is no code, as on the pupils' page.
+  for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0',
+                       'clock=08:15:30.25%00%20%E2%80%94%20ZRU%C5%A0ENO', 'clock=08:15:30.25x',
+                       'clock=08:15:30.25%20']) {
     const page = await engine.newPage(desk);
     await page.goto(`${server.url}print.html?${query}`);
     await page.waitFor(() => window.souradniceWorksheet && window.souradniceWorksheet.error);
     assert.deepEqual(await page.evaluate(() => ({
       sheets: document.querySelectorAll('.sheet').length,
       status: /nevznikly/.test(document.getElementById('status').textContent),
-      print: document.getElementById('print').disabled,
-    })), { sheets: 0, status: true, print: true }, query);
+      print: document.getElementById('print').checkVisibility(),
+    })), { sheets: 0, status: true, print: false }, query);
     await page.close();
   }
 });

@@ -18,6 +18,7 @@ export const key = {
   Backspace: '\uE003', Enter: '\uE006', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A',
   Pause: '\uE00B', Escape: '\uE00C', Home: '\uE011', ArrowLeft: '\uE012', ArrowUp: '\uE013',
   ArrowRight: '\uE014', ArrowDown: '\uE015', Insert: '\uE016', Delete: '\uE017', Tab: '\uE004',
+  F10: '\uE03A',
 };
 const keyName = Object.fromEntries(Object.entries(key).map(([name, value]) => [value, name]));
 
@@ -203,12 +204,23 @@ async function startWebKitDriver(display, scale) {
   return { url, process: driver };
 }
 
+// A WebDriver command that has not answered in time fails with its name
+// (WebKitWebDriver has been seen to leave one unanswered on a loaded machine).
+function answered(promise, what, seconds = 45) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`WebKitWebDriver: no answer to ${what} in ${seconds} s`)),
+        seconds * 1000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 class WebKitPage extends Page {
   static async create(driverUrl, { width, height, touch = false }) {
     if (touch) throw new Error('WebKit has no touch emulation here');
     const { Builder } = await import('selenium-webdriver');
     const page = new WebKitPage();
-    page.driver = await new Builder().usingServer(driverUrl).withCapabilities({
+    page.driver = await answered(new Builder().usingServer(driverUrl).withCapabilities({
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': {
         binary: process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
@@ -216,7 +228,7 @@ class WebKitPage extends Page {
         // unless it is given again.
         args: ['--automation'],
       },
-    }).build();
+    }).build(), 'a new session');
     // A load or a script that never ends fails the test instead of holding it.
     await page.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     page.seenErrors = [];
@@ -224,7 +236,7 @@ class WebKitPage extends Page {
     return page;
   }
   async goto(url) {
-    await this.driver.get(url);
+    await answered(this.driver.get(url), 'a load of ' + url);
     if (this.sized) return;
     // The window is the viewport plus the browser's own frame: sized once
     // the first page tells how large its viewport came out.
@@ -241,10 +253,10 @@ class WebKitPage extends Page {
     this.sized = true;
   }
   evaluate(fn, arg) {
-    return this.driver.executeAsyncScript(
+    return answered(this.driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
          Promise.resolve().then(() => (${fn})(arguments[0])).then(done, e => done({ thrown: String(e) }));`,
-        arg).then(result => {
+        arg), 'a script').then(result => {
       if (result && typeof result === 'object' && 'thrown' in result) throw new Error(result.thrown);
       return result;
     });
@@ -261,12 +273,12 @@ class WebKitPage extends Page {
     for (const m of chord.slice(0, -1)) actions = actions.keyDown(m);
     actions = actions.keyDown(chord.at(-1)).keyUp(chord.at(-1));
     for (const m of chord.slice(0, -1).reverse()) actions = actions.keyUp(m);
-    await actions.perform();
+    await answered(actions.perform(), 'keys ' + JSON.stringify(chord));
   }
   async tap() { throw new Error('WebKit has no touch emulation here'); }
   async click(selector) {
     const { By } = await import('selenium-webdriver');
-    await this.driver.findElement(By.css(selector)).click();
+    await answered(this.driver.findElement(By.css(selector)).click(), 'a click on ' + selector);
   }
   async fill(selector, text) {
     // WebKitWebDriver finds a field inside a scrolled panel not
@@ -277,13 +289,15 @@ class WebKitPage extends Page {
       field.focus();
       field.value = '';
     }, selector);
-    await this.driver.actions().sendKeys(text).perform();
+    await answered(this.driver.actions().sendKeys(text).perform(), 'typing ' + text);
   }
-  async screenshot() { return Buffer.from(await this.driver.takeScreenshot(), 'base64'); }
+  async screenshot() {
+    return Buffer.from(await answered(this.driver.takeScreenshot(), 'a screenshot'), 'base64');
+  }
   async close() {
     if (this.closed) return;
     this.closed = true;
-    await this.driver.quit();
+    await answered(this.driver.quit(), 'the end of the session');
   }
 }
 
@@ -334,7 +348,7 @@ export async function launch(engine) {
 // The braced names of the replay's key scripts as chords.
 const named = {
   Enter: key.Enter, Esc: key.Escape, Home: key.Home, Up: key.ArrowUp, Left: key.ArrowLeft,
-  Right: key.ArrowRight, Backspace: key.Backspace, Del: key.Delete, Ins: key.Insert,
+  Right: key.ArrowRight, Backspace: key.Backspace, Del: key.Delete, Ins: key.Insert, Tab: key.Tab,
   'Alt+A': [key.Alt, 'a'], 'Ctrl+C': [key.Control, 'c'], 'Ctrl+Break': [key.Control, key.Pause],
 };
 export function chordsOf(script) {

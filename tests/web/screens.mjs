@@ -6,35 +6,37 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
-// The screen's 640x350 pixels as the canvas shows them, as colour indices:
-// 255 for a pixel in no palette colour. The canvas holds the device pixels
-// of its box, each a copy of the screen pixel under it (column
-// floor(x * 640 / width), row floor(y * 350 / height)); a screen pixel whose
-// copies differ reads 254, one that no device pixel shows (a canvas smaller
-// than the screen) 253.
+// The screen's 640x350 pixels as colour indices (255 for a pixel in no
+// palette colour), as the page last drew them; and that the canvas shows
+// them: it holds the device pixels of its box, each a copy of the screen
+// pixel under it (column floor(x * 640 / width), row floor(y * 350 / height)).
 export async function canvasIndices(page) {
-  const base64 = await page.evaluate(() => {
+  const { base64, misdrawn } = await page.evaluate(() => {
+    const { frame, palette } = window.souradnice;
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    const colour = (data, i) => {
+      const rgb = data[4 * i] << 16 | data[4 * i + 1] << 8 | data[4 * i + 2];
+      return index.has(rgb) ? index.get(rgb) : 255;
+    };
+    const out = new Uint8Array(frame.width * frame.height);
+    for (let i = 0; i < out.length; i++) out[i] = colour(frame.data, i);
     const canvas = document.getElementById('screen');
     const { width, height } = canvas;
-    const rgba = canvas.getContext('2d').getImageData(0, 0, width, height).data;
-    const index = new Map(window.souradnice.palette.map((rgb, i) => [rgb, i]));
-    const out = new Uint8Array(640 * 350).fill(253);
+    const shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    let misdrawn = 0;
     for (let y = 0; y < height; y++) {
+      const row = Math.floor(y * frame.height / height) * frame.width;
       for (let x = 0; x < width; x++) {
-        const i = 4 * (y * width + x);
-        const rgb = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
-        const color = index.has(rgb) ? index.get(rgb) : 255;
-        const at = Math.floor(y * 350 / height) * 640 + Math.floor(x * 640 / width);
-        if (out[at] === 253) out[at] = color;
-        else if (out[at] !== color) out[at] = 254;
+        if (colour(shown, y * width + x) !== out[row + Math.floor(x * frame.width / width)]) misdrawn++;
       }
     }
     let text = '';
     for (let i = 0; i < out.length; i += 0x8000) {
       text += String.fromCharCode(...out.subarray(i, i + 0x8000));
     }
-    return btoa(text);
+    return { base64: btoa(text), misdrawn };
   });
+  assert.equal(misdrawn, 0, 'canvas pixels that are no copy of the screen pixel under them');
   return Buffer.from(base64, 'base64');
 }
 

@@ -17,8 +17,16 @@ const types = {
 };
 
 export async function serve(root, { compress = false } = {}) {
+  const served = [];  // the paths asked for, in order
+  let online = true;
   const server = createServer(async (request, response) => {
+    // Switched off: as if the network were gone.
+    if (!online) {
+      request.socket.destroy();
+      return;
+    }
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    served.push(path);
     const file = join(root, path.endsWith('/') ? join(path, 'index.html') : path);
     if (!file.startsWith(normalize(root) + sep) && file !== normalize(root)) {
       response.writeHead(403).end();
@@ -46,6 +54,11 @@ export async function serve(root, { compress = false } = {}) {
   return {
     url: `http://127.0.0.1:${port}/`,
     port,
+    served,
+    set online(on) {
+      online = on;
+      if (!on) server.closeAllConnections();
+    },
     // Gone at once, kept-alive connections too: as a school without a network.
     close: () => new Promise(r => { server.close(r); server.closeAllConnections(); }),
   };

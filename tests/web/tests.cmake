@@ -38,7 +38,8 @@ if(TARGET souradnice-replay)
         add_test(NAME web_engine_${engine}
             COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/engine_test.mjs
                 --engine ${engine} --web ${SOURADNICE_WEB_BUILD_DIR}/web
-                --replay $<TARGET_FILE:souradnice-replay>)
+                --replay $<TARGET_FILE:souradnice-replay>
+                --cmake ${CMAKE_COMMAND} --source ${PROJECT_SOURCE_DIR}/web)
         set_tests_properties(web_engine_${engine} PROPERTIES
             FIXTURES_REQUIRED web_site
             TIMEOUT 600)
