@@ -20,7 +20,7 @@ window.souradnicePrintView = (view, params, createModule) => {
 
   // The module wants a host; these pages never run the drill, so it stays idle.
   const idleHost = {
-    present() {}, takeKey: () => -1, keyArrived: () => new Promise(() => {}),
+    present() {}, keyArrived: () => new Promise(() => {}),
     clock: () => 0, beep() {}, writeStdout() {}, restoreDisplay() {},
   };
 

@@ -11,7 +11,7 @@
 #include "core/palette.h"
 #include "drill/drill.h"
 #include "hosts/web_host.h"
-#include "services/random.h"
+#include "services/numbers.h"
 #include "services/services.h"
 
 using namespace souradnice;

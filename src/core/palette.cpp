@@ -26,8 +26,6 @@ constexpr std::array<Rgb, 16> rgb_table = make_table();
 
 }  // namespace
 
-std::uint8_t ega_value(Color c) { return ega_values[c & 15]; }
-
 Rgb palette_rgb(Color c) { return rgb_table[c & 15]; }
 
 std::uint32_t palette_argb(Color c) {

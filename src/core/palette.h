@@ -16,7 +16,6 @@ struct Rgb {
 };
 
 // The EGA default palette: index -> EGA value -> RGB.
-std::uint8_t ega_value(Color c);
 Rgb palette_rgb(Color c);
 
 // 0xAARRGGBB with full alpha, the layout of SDL's and Windows' 32-bit pixels.

@@ -40,6 +40,10 @@ struct DrillState {
     float point_index = 0;
 };
 
+// Every variable back to its initial condition: numbers 0, strings empty,
+// arrays absent (their storage released). Nothing the services own is touched.
+inline void reset_state(DrillState& state) { state = DrillState{}; }
+
 // How a layout writes the numbers along its axes.
 enum class NumberForm : std::uint8_t {
     print_form,   // print_number: sign, digits, a blank, end of line

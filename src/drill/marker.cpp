@@ -5,7 +5,7 @@
 
 #include "drill/drill.h"
 #include "services/lines.h"
-#include "services/random.h"
+#include "services/numbers.h"
 #include "services/text.h"
 
 namespace souradnice {

@@ -4,8 +4,9 @@
 #include "drill/drill.h"
 #include "drill/rows.h"
 #include "core/cp852.h"
-#include "services/line_input.h"
+#include "services/line_editor.h"
 #include "services/numbers.h"
+#include "services/strings.h"
 #include "services/text.h"
 
 namespace souradnice {

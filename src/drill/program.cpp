@@ -4,8 +4,8 @@
 #include "drill/rows.h"
 #include "core/cp852.h"
 #include "services/keys.h"
+#include "services/numbers.h"
 #include "services/program.h"
-#include "services/random.h"
 #include "services/text.h"
 
 namespace souradnice {

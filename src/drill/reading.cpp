@@ -6,6 +6,7 @@
 #include "services/keys.h"
 #include "services/numbers.h"
 #include "services/random.h"
+#include "services/strings.h"
 #include "services/text.h"
 
 namespace souradnice {

@@ -1,6 +1,7 @@
 #include "drill/rows.h"
 
 #include "services/numbers.h"
+#include "services/strings.h"
 #include "services/text.h"
 
 namespace souradnice {

@@ -1,4 +1,4 @@
-// Arrays of singles and the reset of the drill's variables.
+// Arrays of singles.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,5 @@ private:
 using ArrayVariable = std::optional<SingleArray>;
 
 void create_array(ArrayVariable& array, std::int16_t lower, std::int16_t upper);
-
-// Every variable back to its initial condition: numbers 0, strings empty,
-// arrays absent (their storage released). Vars is the drill's variable area,
-// an aggregate whose default state is exactly that condition. Nothing the
-// services own is touched.
-template <class Vars>
-void reset_state(Vars& variables) {
-    variables = Vars{};
-}
 
 }  // namespace souradnice

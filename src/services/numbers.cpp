@@ -145,21 +145,17 @@ void print_number(Services& s, float value) {
     print_text(s, number_to_text(value) + " ", Then::end_line);
 }
 
-std::string concat(std::string_view a, std::string_view b) {
-    // Each part fits in memory, so the sum of the two sizes cannot wrap.
-    if (a.size() + b.size() > max_string_length) raise_runtime_error(illegal_function_call, "concat");
-    std::string result;
-    result.reserve(a.size() + b.size());
-    result.append(a);
-    result.append(b);
-    return result;
-}
+float floor_int(float value) { return std::floor(value); }
 
-std::string substring(std::string_view s, std::int16_t start, std::int16_t length) {
-    if (start < 1 || length < 0) raise_runtime_error(illegal_function_call, "substring");
-    const auto from = static_cast<std::size_t>(start - 1);
-    if (from >= s.size()) return {};
-    return std::string(s.substr(from, static_cast<std::size_t>(length)));
+double floor_int(double value) { return std::floor(value); }
+
+std::int16_t round_int(double value) {
+    if (!std::isfinite(value)) raise_runtime_error(overflow, "round_int");
+    // IEEE remainder picks the nearest integer with halves to the even one,
+    // whatever the current rounding mode; the subtraction is exact.
+    const double nearest = value - std::remainder(value, 1.0);
+    if (nearest < -32768.0 || nearest > 32767.0) raise_runtime_error(overflow, "round_int");
+    return static_cast<std::int16_t>(nearest);
 }
 
 }  // namespace souradnice

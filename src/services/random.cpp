@@ -1,10 +1,7 @@
 #include "services/random.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#include "services/errors.h"
 
 namespace souradnice {
 
@@ -25,7 +22,7 @@ float step(std::uint32_t& state) {
 
 float timer_seconds(Services& s) {
     const TimeOfDay t = s.platform.time_of_day();
-    const long hundredths = ((t.hours * 60L + t.minutes) * 60L + t.seconds) * 100L + t.hundredths;
+    const int hundredths = hundredths_since_midnight(t);
     // Rounding twice (to double, then to single) still gives the single
     // nearest to hundredths / 100: that quotient is either exact in single
     // precision (a multiple of 1/4) or lies far further from a midpoint
@@ -47,18 +44,5 @@ void seed_random(Services& s, double value) {
 float random_unit(Services& s) { return step(s.random_state); }
 
 float RandomLookahead::next() { return step(state_); }
-
-float floor_int(float value) { return std::floor(value); }
-
-double floor_int(double value) { return std::floor(value); }
-
-std::int16_t round_int(double value) {
-    if (!std::isfinite(value)) raise_runtime_error(overflow, "round_int");
-    // IEEE remainder picks the nearest integer with halves to the even one,
-    // whatever the current rounding mode; the subtraction is exact.
-    const double nearest = value - std::remainder(value, 1.0);
-    if (nearest < -32768.0 || nearest > 32767.0) raise_runtime_error(overflow, "round_int");
-    return static_cast<std::int16_t>(nearest);
-}
 
 }  // namespace souradnice

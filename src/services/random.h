@@ -1,4 +1,4 @@
-// The clock, the 24-bit random source and the conversions to integers.
+// The clock and the 24-bit random source.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,5 @@ public:
 private:
     std::uint32_t state_;
 };
-
-float floor_int(float value);
-double floor_int(double value);
-
-// Nearest integer, halves to even; outside 16 bits or NaN is "Overflow".
-std::int16_t round_int(double value);
 
 }  // namespace souradnice

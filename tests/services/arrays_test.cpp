@@ -93,30 +93,5 @@ TEST(SingleArray, AccessOutsideTheBoundsIsSubscriptOutOfRange) {
     for (std::int16_t i = 1; i <= 10; ++i) EXPECT_EQ(view[i], 0.0f);
 }
 
-struct Variables {
-    float number = 0;
-    std::int16_t cell = 0;
-    std::string text;
-    ArrayVariable points;
-};
-
-TEST(ResetState, EverythingBackToInitialAndArraysCanBeMadeAgain) {
-    Variables v;
-    v.number = 3.5f;
-    v.cell = 12;
-    v.text = "A[-3; 5]";
-    create_array(v.points, 0, 10);
-    (*v.points)[4] = 9.0f;
-
-    reset_state(v);
-    EXPECT_EQ(v.number, 0.0f);
-    EXPECT_EQ(v.cell, 0);
-    EXPECT_TRUE(v.text.empty());
-    EXPECT_FALSE(v.points.has_value());
-
-    create_array(v.points, 0, 10);
-    for (std::int16_t i = 0; i <= 10; ++i) EXPECT_EQ((*v.points)[i], 0.0f) << i;
-}
-
 }  // namespace
 }  // namespace souradnice

@@ -105,55 +105,41 @@ TEST(PrintNumber, WritesTheStringFormAndOneBlank) {
     EXPECT_EQ(h.s.cursor, (TextCursor{4, 1}));
 }
 
-TEST(Strings, LabelsAreBuiltFromPieces) {
-    EXPECT_EQ(concat(concat(concat(concat("[", number_to_text(3)), ";"), number_to_text(-5)), "]"),
-              "[ 3;-5]");
-    EXPECT_EQ(concat(concat(concat(concat("[", number_to_text(0)), ";"), number_to_text(-0.0f)), "]"),
-              "[ 0; 0]");
-    // Byte 0 is an ordinary character.
-    EXPECT_EQ(concat(std::string("a\0", 2), "b"), std::string("a\0b", 3));
+TEST(FloorInt, GreatestIntegerNotAbove) {
+    EXPECT_EQ(floor_int(22.99f), 22.0f);
+    EXPECT_EQ(floor_int(0.0f), 0.0f);
+    EXPECT_EQ(floor_int(-0.5f), -1.0f);
+    EXPECT_EQ(floor_int(-3.0f), -3.0f);
+    EXPECT_EQ(floor_int(1e20f), 1e20f);  // no range limit
+    EXPECT_EQ(floor_int(22.999999999), 22.0);
+    EXPECT_EQ(floor_int(-1e-300), -1.0);
+    // The largest draw times 23 stays below 23.
+    EXPECT_EQ(floor_int(double(1.0f - 0x1p-24f) * 23), 22.0);
 }
 
-TEST(Strings, ConcatenationUpToTheLongestString) {
-    const std::string half(max_string_length / 2, 'x');
-    EXPECT_EQ(concat(half, std::string(max_string_length - half.size(), 'y')).size(), max_string_length);
-    try {
-        concat(half, std::string(max_string_length - half.size() + 1, 'y'));
-        FAIL() << "a string longer than the limit was made";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.message, illegal_function_call);
-    }
-}
-
-struct SubstringCase {
-    const char* s;
-    std::int16_t start;
-    std::int16_t length;
-    const char* result;
-};
-
-TEST(Strings, Substring) {
-    const SubstringCase cases[] = {
-        {"AB", 3, 1, ""},
-        {"AB", 2, 5, "B"},
-        {"AB", 1, 0, ""},
-        {"AB", 1, 2, "AB"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 10, 1, "J"},
-        {"", 1, 1, ""},
-        {"AB", 32767, 32767, ""},
+TEST(RoundInt, HalvesToEven) {
+    struct Case {
+        double value;
+        std::int16_t result;
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(substring(c.s, c.start, c.length), c.result) << c.s << " " << c.start << " " << c.length;
+    const Case cases[] = {
+        {0.5, 0},        {1.5, 2},          {2.5, 2},         {-2.5, -2},       {13.5, 14},
+        {47.5, 48},      {-0.5, 0},         {-1.5, -2},       {0.49999997, 0},  {2.5000001, 3},
+        {-7.6, -8},      {32767.4f, 32767}, {32766.5, 32766}, {-32768.5, -32768}, {-32768.4, -32768},
+    };
+    for (const Case& c : cases) EXPECT_EQ(round_int(c.value), c.result) << c.value;
 }
 
-TEST(Strings, SubstringRefusesAStartBelowOneAndANegativeLength) {
-    const std::pair<std::int16_t, std::int16_t> refused[] = {{0, 1}, {-32768, 1}, {1, -1}};
-    for (const auto& [start, length] : refused) {
+TEST(RoundInt, OutsideSixteenBitsOrNotANumberIsOverflow) {
+    const double bad[] = {32767.5, 32768.0, -32769.5, -32768.6, 1e10, -1e300,
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity()};
+    for (double v : bad) {
         try {
-            substring("AB", start, length);
-            ADD_FAILURE() << "accepted start " << start << " length " << length;
+            round_int(v);
+            ADD_FAILURE() << v << ": no error";
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.message, illegal_function_call);
+            EXPECT_EQ(e.message, overflow) << v;
         }
     }
 }

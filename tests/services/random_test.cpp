@@ -108,44 +108,5 @@ TEST(TimerSeconds, NearestSingleForEveryHundredthOfTheDay) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(FloorInt, GreatestIntegerNotAbove) {
-    EXPECT_EQ(floor_int(22.99f), 22.0f);
-    EXPECT_EQ(floor_int(0.0f), 0.0f);
-    EXPECT_EQ(floor_int(-0.5f), -1.0f);
-    EXPECT_EQ(floor_int(-3.0f), -3.0f);
-    EXPECT_EQ(floor_int(1e20f), 1e20f);  // no range limit
-    EXPECT_EQ(floor_int(22.999999999), 22.0);
-    EXPECT_EQ(floor_int(-1e-300), -1.0);
-    // The largest draw times 23 stays below 23.
-    EXPECT_EQ(floor_int(double(1.0f - 0x1p-24f) * 23), 22.0);
-}
-
-TEST(RoundInt, HalvesToEven) {
-    struct Case {
-        double value;
-        std::int16_t result;
-    };
-    const Case cases[] = {
-        {0.5, 0},        {1.5, 2},          {2.5, 2},         {-2.5, -2},       {13.5, 14},
-        {47.5, 48},      {-0.5, 0},         {-1.5, -2},       {0.49999997, 0},  {2.5000001, 3},
-        {-7.6, -8},      {32767.4f, 32767}, {32766.5, 32766}, {-32768.5, -32768}, {-32768.4, -32768},
-    };
-    for (const Case& c : cases) EXPECT_EQ(round_int(c.value), c.result) << c.value;
-}
-
-TEST(RoundInt, OutsideSixteenBitsOrNotANumberIsOverflow) {
-    const double bad[] = {32767.5, 32768.0, -32769.5, -32768.6, 1e10, -1e300,
-                          std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity()};
-    for (double v : bad) {
-        try {
-            round_int(v);
-            ADD_FAILURE() << v << ": no error";
-        } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.message, overflow) << v;
-        }
-    }
-}
-
 }  // namespace
 }  // namespace souradnice

@@ -51,7 +51,7 @@ plant() {
     cp "$work/saved" "$tree/src/$file"
 }
 
-plant "the editor drops every typed 7" services/line_input.cpp \
+plant "the editor drops every typed 7" services/line_editor.cpp \
     $'    bool type(char c) {\n' $'    bool type(char c) {\n        if (c == \'7\') return true;\n'
 plant "x accepted up to 12 either way" drill/plotting.cpp \
     'state.point_x < -11 || state.point_x > 11' 'state.point_x < -12 || state.point_x > 12'
@@ -59,11 +59,11 @@ plant "the marker 3 px to the right" drill/marker.cpp \
     'const float px = state.pixel_x;' 'const float px = state.pixel_x + 3;'
 plant "y mirrored" drill/plane.cpp \
     '-unit_y * point.y + layout.origin_y' 'unit_y * point.y + layout.origin_y'
-plant "Ctrl+G, Ctrl+L, Ctrl+6 and Ctrl+- silent" services/line_input.cpp \
+plant "Ctrl+G, Ctrl+L, Ctrl+6 and Ctrl+- silent" services/line_editor.cpp \
     'case control::ctrl_minus: s_.platform.beep(); break;' 'case control::ctrl_minus: break;'
-plant "a full entry refuses a character silently" services/line_input.cpp \
+plant "a full entry refuses a character silently" services/line_editor.cpp \
     $'            s_.platform.beep();\n            return false;' $'            return false;'
-plant "unknown extended keys silent" services/line_input.cpp \
+plant "unknown extended keys silent" services/line_editor.cpp \
     $'                    break;\n                s_.platform.beep();' $'                    break;'
 plant "the label a column to the right" drill/plane.cpp \
     'round_int(3.0 * point.x + 40)' 'round_int(3.0 * point.x + 41)'

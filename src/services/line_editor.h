@@ -1,3 +1,5 @@
+// Entries read through the line editor (LineEditor, line_editor.cpp): its
+// keys, its echo and the reading of the entry as a number.
 #pragma once
 
 #include "services/context.h"

@@ -1,4 +1,4 @@
-#include "services/line_input.h"
+#include "services/line_editor.h"
 
 #include <algorithm>
 #include <cstdint>
