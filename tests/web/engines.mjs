@@ -228,7 +228,7 @@ class WebKitPage extends Page {
         // unless it is given again.
         args: ['--automation'],
       },
-    }).build(), 'a new session');
+    }).build(), 'a new session', 30);
     // A load or a script that never ends fails the test instead of holding it.
     await page.driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });
     page.seenErrors = [];
@@ -333,7 +333,17 @@ export async function launch(engine) {
       name: engine, touch: false, scales: [1, 2],
       newPage: async options => {
         await last?.close().catch(() => {});
-        last = await WebKitPage.create((await driver(options.scale ?? 1)).url, options);
+        const scale = options.scale ?? 1;
+        try {
+          last = await WebKitPage.create((await driver(scale)).url, options);
+        } catch (error) {
+          // On a loaded machine WebKitWebDriver now and then never answers a
+          // request for a session: a fresh driver is asked once more.
+          if (!/no answer to a new session/.test(error.message)) throw error;
+          (await drivers[scale]).process.kill();
+          delete drivers[scale];
+          last = await WebKitPage.create((await driver(scale)).url, options);
+        }
         return last;
       },
       close: async () => {
