@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/escape.h"
+#include "platform/messages.h"
 #include "results/sqlite_store.h"
 #include "server/http_server.h"
 #include "server/listener.h"
@@ -20,9 +21,12 @@
 namespace {
 
 using namespace souradnice::server;
+using souradnice::fill;
+using souradnice::Messages;
 
-const char* usage() {
-    return "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
+const char* usage(const Messages& messages) {
+    return messages.translate(
+           "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
            "                         [--per-client N] [--pin PIN] [--data FOLDER] SITE\n"
            "Serves the Souřadnice page in the folder SITE to a classroom.\n"
            "\n"
@@ -37,7 +41,7 @@ const char* usage() {
            "  --data FOLDER      where the class's results are kept (default\n"
            "                     $XDG_DATA_HOME/souradnice or ~/.local/share/souradnice)\n"
            "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n";
+           "  --version          show the version and exit\n");
 }
 
 // A command line that cannot be served: one line, status 2.
@@ -55,7 +59,7 @@ struct Arguments {
     std::string site;
 };
 
-unsigned parse_count(std::string_view option, std::string_view text, unsigned low, unsigned high) {
+unsigned parse_count(const Messages& messages, std::string_view option, std::string_view text, unsigned low, unsigned high) {
     unsigned value = 0;
     bool digits = !text.empty() && text.size() <= 9;
     for (const char c : text) {
@@ -63,21 +67,22 @@ unsigned parse_count(std::string_view option, std::string_view text, unsigned lo
         if (digits) value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (!digits || value < low || value > high) {
-        throw UsageError{std::string(option) + " " + souradnice::escape_controls(text) + ": not a whole number from " +
-                         std::to_string(low) + " to " + std::to_string(high)};
+        throw UsageError{fill(messages.translate("%s %s: not a whole number from %s to %s"),
+                              {option, souradnice::escape_controls(text), std::to_string(low),
+                               std::to_string(high)})};
     }
     return value;
 }
 
 // Nothing when --help or --version answered.
-std::optional<Arguments> parse(int argc, char** argv) {
+std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) {
     Arguments arguments;
     std::string seen;
     bool have_site = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help") {
-            std::fputs(usage(), stdout);
+            std::fputs(usage(messages), stdout);
             return std::nullopt;
         }
         if (argument == "--version") {
@@ -87,30 +92,36 @@ std::optional<Arguments> parse(int argc, char** argv) {
         if (argument == "--listen" || argument == "--port" || argument == "--timeout" ||
             argument == "--per-client" || argument == "--pin" || argument == "--data") {
             if (seen.find(" " + std::string(argument) + " ") != std::string::npos) {
-                throw UsageError{std::string(argument) + " given twice"};
+                throw UsageError{fill(messages.translate("%s given twice"), {argument})};
             }
             seen += " " + std::string(argument) + " ";
-            if (i + 1 >= argc) throw UsageError{std::string(argument) + " needs a value"};
+            if (i + 1 >= argc) throw UsageError{fill(messages.translate("%s needs a value"), {argument})};
             const std::string_view value = argv[++i];
             if (argument == "--listen") arguments.listen = value;
             if (argument == "--port") arguments.port = value;
-            if (argument == "--timeout") arguments.timeout = parse_count(argument, value, 1, 3600);
-            if (argument == "--per-client") arguments.per_client = parse_count(argument, value, 1, 10000);
+            if (argument == "--timeout") arguments.timeout = parse_count(messages, argument, value, 1, 3600);
+            if (argument == "--per-client") arguments.per_client = parse_count(messages, argument, value, 1, 10000);
             // The PIN is not echoed: a refusal says only what is wrong with it.
             if (argument == "--pin" && !souradnice::teacher::valid_pin(value))
-                throw UsageError{"--pin: not 4 to 12 digits"};
+                throw UsageError{messages.translate("--pin: not 4 to 12 digits")};
             if (argument == "--pin") arguments.pin = value;
             if (argument == "--data") arguments.data = value;
             continue;
         }
         if (argument.starts_with("-") && argument != "-") {
-            throw UsageError{"unknown option " + souradnice::escape_controls(argument) + " (--help lists them)"};
+            throw UsageError{fill(messages.translate("unknown option %s (--help lists them)"),
+                                  {souradnice::escape_controls(argument)})};
         }
-        if (have_site) throw UsageError{"one site folder only, not also " + souradnice::escape_controls(argument)};
+        if (have_site) {
+            throw UsageError{fill(messages.translate("one site folder only, not also %s"),
+                                  {souradnice::escape_controls(argument)})};
+        }
         arguments.site = argument;
         have_site = true;
     }
-    if (!have_site) throw UsageError{"which folder to serve? (souradnice-server [options] SITE)"};
+    if (!have_site) {
+        throw UsageError{messages.translate("which folder to serve? (souradnice-server [options] SITE)")};
+    }
     return arguments;
 }
 
@@ -124,7 +135,7 @@ void raise_open_file_limit() {
     }
 }
 
-int serve(const Arguments& arguments) {
+int serve(const Messages& messages, const Arguments& arguments) {
     const auto echoed = [](std::string_view text) { return souradnice::escape_controls(text); };
     ListenAddress address;
     std::uint16_t port = 0;
@@ -142,7 +153,7 @@ int serve(const Arguments& arguments) {
     try {
         site.emplace(arguments.site);
     } catch (const std::exception&) {
-        throw UsageError{echoed(arguments.site) + ": no such folder"};
+        throw UsageError{fill(messages.translate("%s: no such folder"), {echoed(arguments.site)})};
     }
 
 
@@ -159,8 +170,8 @@ int serve(const Arguments& arguments) {
     try {
         listener.emplace(address, port, 1024);
     } catch (const ListenError& error) {
-        const std::string message = "cannot serve on " + echoed(arguments.listen) + " port " +
-                                    std::to_string(port) + ": " + error.what();
+        const std::string message = fill(messages.translate("cannot serve on %s port %s: %s"),
+                                         {echoed(arguments.listen), std::to_string(port), error.what()});
         // An address that is not this computer's is a bad argument; a port
         // in use or closed to this user is the machine's state.
         if (error.error == EADDRNOTAVAIL || error.error == EAFNOSUPPORT || error.error == EINVAL) {
@@ -193,30 +204,34 @@ int serve(const Arguments& arguments) {
     };
     Server server(std::move(*listener), std::move(options));
 
-    std::printf("Souřadnice from %s, for the pupils at:\n", echoed(site->root()).c_str());
+    std::puts(fill(messages.translate("Souřadnice from %s, for the pupils at:"), {echoed(site->root())}).c_str());
     for (const ServedUrl& url : urls) {
-        std::printf("  %s%s\n", url.url.c_str(), url.loopback ? "  (this computer only)" : "");
+        std::printf("  %s%s\n", url.url.c_str(), url.loopback ? messages.translate("  (this computer only)") : "");
     }
     // The teacher sits at this computer: its own address first.
-    if (!urls.empty()) std::printf("The teacher's page: %sucitel\n", (urls.back().loopback ? urls.back() : urls.front()).url.c_str());
-    if (arguments.pin) std::puts("Its PIN: the one given with --pin.");
-    else std::printf("Its PIN: %s\n", pin.c_str());
-    std::puts("Ctrl+C stops the server.");
+    if (!urls.empty()) {
+        const ServedUrl& own = urls.back().loopback ? urls.back() : urls.front();
+        std::puts(fill(messages.translate("The teacher's page: %sucitel"), {own.url}).c_str());
+    }
+    if (arguments.pin) std::puts(messages.translate("Its PIN: the one given with --pin."));
+    else std::puts(fill(messages.translate("Its PIN: %s"), {pin}).c_str());
+    std::puts(messages.translate("Ctrl+C stops the server."));
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stop, &signal);
-    std::puts("Server stopped.");
+    std::puts(messages.translate("Server stopped."));
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto messages = Messages::start(argv[0], souradnice::built_in_catalogues());
     try {
-        const auto arguments = parse(argc, argv);
+        const auto arguments = parse(messages, argc, argv);
         if (!arguments) return 0;
-        return serve(*arguments);
+        return serve(messages, *arguments);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "souradnice-server: %s\n", error.message.c_str());
         return 2;

@@ -109,7 +109,7 @@ grep -q '^souradnice ' "$work/version" || fail "unexpected --version: $(cat "$wo
 # shellcheck source=czech.sh
 source "$(dirname "$0")/czech.sh"
 czech_locale "$work"
-for program in souradnice souradnice-worksheet; do
+for program in souradnice souradnice-worksheet souradnice-server; do
     in_czech "$work/root/usr/bin/$program" --help >"$work/help" || fail "the packaged $program --help failed"
     grep -q "^Použití: $program " "$work/help" ||
         fail "the packaged $program does not use its catalogue: $(head -1 "$work/help")"

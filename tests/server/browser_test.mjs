@@ -44,8 +44,9 @@ after(async () => {
 
 // souradnice-server on a free loopback port, until stopped with Ctrl+C.
 async function startServer(site = args.site) {
+  // Its English lines are read below, on a Czech system too.
   const child = spawn(args.server, ['--listen', '127.0.0.1', '--port', '0', site],
-                      { stdio: ['ignore', 'pipe', 'pipe'] });
+                      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'en' } });
   let out = '';
   let log = '';
   child.stderr.on('data', chunk => { log += chunk; });

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +25,12 @@ namespace {
 
 using souradnice::testing::ProgramRun;
 
+// In English whatever the system's language: the messages are compared below.
 ProgramRun run(const std::vector<std::string>& args) {
-    return souradnice::testing::run_program_file(SOURADNICE_SERVER_PROGRAM, args, [] { ::alarm(20); });
+    return souradnice::testing::run_program_file(SOURADNICE_SERVER_PROGRAM, args, [] {
+        ::setenv("LANGUAGE", "en", 1);
+        ::alarm(20);
+    });
 }
 
 TEST(CommandLine, EachBadArgumentIsOneLineAndStatus2) {
@@ -105,6 +110,7 @@ public:
             const int null_fd = ::open("/dev/null", O_WRONLY);  // the request log
             ::dup2(null_fd, 2);
             ::alarm(30);
+            ::setenv("LANGUAGE", "en", 1);  // its lines are read below, in English
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

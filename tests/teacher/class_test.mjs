@@ -40,8 +40,9 @@ after(async () => {
 // souradnice-server on a loopback port (a free one unless given) over the
 // data folder, its log kept.
 async function startServer(data, port = 0, { withPin = true } = {}) {
+  // Its English lines are read below, on a Czech system too.
   const child = spawn(args.server, ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site],
-                      { stdio: ['ignore', 'pipe', 'pipe'] });
+                      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'en' } });
   let out = '';
   let log = '';
   child.stderr.on('data', chunk => { log += chunk; });

@@ -183,6 +183,40 @@ TEST_F(CommandLine, EveryProgramRefusesAMalformedClassCode) {
     }
 }
 
+// A Czech system gets every program's help and refusals in Czech, the
+// teacher's tools as much as the drill.
+TEST_F(CommandLine, EveryProgramSpeaksCzechOnACzechSystem) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        const char* text;  // in stdout on success, in stderr otherwise
+    };
+    const std::vector<Case> cases = {
+        {"souradnice-worksheet", {"--help"}, 0, "Použití: souradnice-worksheet "},
+        {"souradnice-worksheet", {"--passes", "x"}, 2, "--passes chce číslo"},
+#ifdef SOURADNICE_DESKTOP_PROGRAM
+        {"souradnice", {"--help"}, 0, "Použití: souradnice ["},
+#endif
+#ifdef SOURADNICE_SERVER_PROGRAM
+        {"souradnice-server", {"--help"}, 0, "Použití: souradnice-server "},
+        {"souradnice-server", {"--timeout", "0", "@site"}, 2, "--timeout 0: není celé číslo od 1 do 3600"},
+        {"souradnice-server", {"--pin", "12", "@site"}, 2, "--pin: PIN musí mít 4 až 12 číslic"},
+        {"souradnice-server", {"@site", "@other"}, 2, "jen jedna složka stránky"},
+        {"souradnice-server", {"--bogus"}, 2, "neznámá volba --bogus"},
+        {"souradnice-server", {"@missing"}, 2, "taková složka není"},
+#endif
+    };
+    for (const Case& c : cases) {
+        const ProgramRun r = run(c.program, with_files(c.args), "cs");
+        const std::string what = std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        const std::string& shown = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(shown.find(c.text), std::string::npos) << what << ": " << shown;
+        if (c.status != 0) expect_one_clean_line(r, c.program, what);
+    }
+}
+
 #ifdef SOURADNICE_DESKTOP_PROGRAM
 TEST_F(CommandLine, CzechMessagesAreEscapedAndRefuseTwiceToo) {
     const ProgramRun code = run("souradnice", {"--clock", "\x1b[2J"}, "cs");
