@@ -1,5 +1,6 @@
 // The pupils' API and the teacher's page as routes of a real server on a
 // loopback port, over a real SQLite file.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -174,9 +175,14 @@ TEST_F(ClassRoutes, TheTeachersPageNeedsThePinAndNeverLogsIt) {
     EXPECT_EQ(store->class_code(), "09:10:11.12");
     EXPECT_EQ(request(running->port, "POST", "/ucitel/kod", cookie + "X-Ucitel: 1\r\n", "{\"code\":\"9:10\"}")->status, 400);
 
+    // Each line is written as its request completes, so the two may come in
+    // either order.
     const auto code_lines = lines_of("/ucitel/kod", 2);
     ASSERT_EQ(code_lines.size(), 2u);
-    EXPECT_TRUE(code_lines[1].ends_with("(not a class code)")) << code_lines[1];
+    const auto refused = std::count_if(code_lines.begin(), code_lines.end(), [](const std::string& line) {
+        return line.find(" 400 ") != std::string::npos && line.ends_with("(not a class code)");
+    });
+    EXPECT_EQ(refused, 1) << ::testing::PrintToString(code_lines);
     for (const std::string& line : running->log->taken()) {
         EXPECT_EQ(line.find("4821"), std::string::npos) << line;
         EXPECT_EQ(line.find("4822"), std::string::npos) << line;
