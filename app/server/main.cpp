@@ -142,12 +142,12 @@ int serve(const Messages& messages, const Arguments& arguments) {
     try {
         address = parse_listen_address(arguments.listen);
     } catch (const BadArgument& error) {
-        throw UsageError{"--listen " + echoed(arguments.listen) + ": " + error.what()};
+        throw UsageError{"--listen " + echoed(arguments.listen) + ": " + messages.translate(error.what())};
     }
     try {
         port = parse_port(arguments.port);
     } catch (const BadArgument& error) {
-        throw UsageError{"--port " + echoed(arguments.port) + ": " + error.what()};
+        throw UsageError{"--port " + echoed(arguments.port) + ": " + messages.translate(error.what())};
     }
     std::optional<StaticSite> site;
     try {

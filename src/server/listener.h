@@ -13,7 +13,9 @@
 
 namespace souradnice::server {
 
-// An address or port that cannot be one; the message says why.
+// An address or port that cannot be one; the message says why, in English:
+// the program shows it in the user's language (po/ holds each, as the
+// translations test collects every BadArgument("...") there).
 struct BadArgument : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

@@ -97,7 +97,8 @@ TEST(CommandLine, APortInUseIsOneLineAndStatus1) {
 // The program started, its announcement read, then stopped by Ctrl+C.
 class Started {
 public:
-    explicit Started(const std::vector<std::string>& args) {
+    // language: the messages' language; English unless a test reads another.
+    explicit Started(const std::vector<std::string>& args, const char* language = "en") {
         int out[2];
         EXPECT_EQ(::pipe(out), 0);
         std::vector<char*> argv{const_cast<char*>(SOURADNICE_SERVER_PROGRAM)};
@@ -110,15 +111,16 @@ public:
             const int null_fd = ::open("/dev/null", O_WRONLY);  // the request log
             ::dup2(null_fd, 2);
             ::alarm(30);
-            ::setenv("LANGUAGE", "en", 1);  // its lines are read below, in English
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::setenv("LANGUAGE", language, 1);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
         out_ = out[0];
-        // Until it says how it stops: the announcement is whole.
+        // Until the line that says how it stops, in any language: the announcement is whole.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (text_.find("Ctrl+C stops the server.\n") == std::string::npos &&
+        while ((text_.find("Ctrl+C") == std::string::npos || !text_.ends_with("\n")) &&
                std::chrono::steady_clock::now() < end && read_some()) {
         }
     }
@@ -144,7 +146,7 @@ public:
     }
 
     // Each announced URL: its host and port.
-    std::vector<std::pair<std::string, std::uint16_t>> urls() const {
+    std::vector<std::pair<std::string, std::uint16_t>> urls(const char* only_here_note = "(this computer only)") const {
         std::vector<std::pair<std::string, std::uint16_t>> found;
         std::istringstream lines(text_);
         for (std::string line; std::getline(lines, line);) {
@@ -162,7 +164,7 @@ public:
             EXPECT_TRUE(rest.starts_with(":")) << line;
             const std::size_t slash = rest.find('/');
             const std::string note = rest.substr(slash + 1);
-            EXPECT_TRUE(note.empty() || note == "  (this computer only)") << line;
+            EXPECT_TRUE(note.empty() || note == std::string("  ") + only_here_note) << line;
             found.emplace_back(host, static_cast<std::uint16_t>(std::stoi(rest.substr(1, slash - 1))));
         }
         return found;
@@ -229,6 +231,57 @@ TEST(CommandLine, AnnouncesTheAddressesThatServeAndStopsOnCtrlC) {
         EXPECT_EQ(server.interrupt(), 0) << c.listen;
         EXPECT_TRUE(server.text().ends_with("Server stopped.\n")) << server.text();
     }
+}
+
+// In Czech every line but the addresses is the catalogue's, the addresses
+// are the same ones and serve, and the teacher's page is named at its own.
+TEST(CommandLine, TheAnnouncementSpeaksTheUsersLanguage) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>page</p>");
+    const auto args = [&](const char* data) {
+        return std::vector<std::string>{"--listen", "127.0.0.1", "--port", "0", "--pin", "2468",
+                                        "--data", (folder.path() / data).string(), (folder.path() / "site").string()};
+    };
+    // The port (drawn afresh by each run) as PORT, line by line.
+    const auto lines_of = [](const std::string& text, std::uint16_t port) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            const std::string number = ":" + std::to_string(port) + "/";
+            if (const auto at = line.find(number); at != std::string::npos) line.replace(at, number.size(), ":PORT/");
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    Started english(args("english"));
+    Started czech(args("czech"), "cs");
+    const auto english_urls = english.urls();
+    const auto czech_urls = czech.urls("(jen z tohoto počítače)");
+    ASSERT_EQ(english_urls.size(), 1u) << english.text();
+    ASSERT_EQ(czech_urls.size(), 1u) << czech.text();
+    EXPECT_EQ(czech_urls[0].first, "127.0.0.1");
+    testing::RawClient client(czech_urls[0].first, czech_urls[0].second);
+    client.send("GET / HTTP/1.1\r\nHost: t\r\n\r\n");
+    const auto reply = client.read_reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "<p>page</p>");
+
+    const auto english_lines = lines_of(english.text(), english_urls[0].second);
+    const auto czech_lines = lines_of(czech.text(), czech_urls[0].second);
+    ASSERT_EQ(czech_lines.size(), english_lines.size()) << czech.text();
+    for (std::size_t i = 0; i < czech_lines.size(); ++i) {
+        if (english_lines[i].starts_with("  http://")) {
+            EXPECT_TRUE(czech_lines[i].starts_with("  http://127.0.0.1:PORT/  (")) << czech_lines[i];
+        } else {
+            EXPECT_NE(czech_lines[i], english_lines[i]);
+        }
+    }
+    EXPECT_NE(czech.text().find("učitele: http://127.0.0.1:" + std::to_string(czech_urls[0].second) + "/ucitel\n"),
+              std::string::npos) << czech.text();
+    EXPECT_EQ(czech.text().find("2468"), std::string::npos) << "a PIN given is never shown";
+    EXPECT_EQ(english.interrupt(), 0);
+    EXPECT_EQ(czech.interrupt(), 0);
+    EXPECT_FALSE(czech.text().ends_with("Server stopped.\n")) << czech.text();
 }
 
 }  // namespace

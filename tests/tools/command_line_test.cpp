@@ -202,9 +202,13 @@ TEST_F(CommandLine, EveryProgramSpeaksCzechOnACzechSystem) {
         {"souradnice-server", {"--help"}, 0, "Použití: souradnice-server "},
         {"souradnice-server", {"--timeout", "0", "@site"}, 2, "--timeout 0: není celé číslo od 1 do 3600"},
         {"souradnice-server", {"--pin", "12", "@site"}, 2, "--pin: PIN musí mít 4 až 12 číslic"},
-        {"souradnice-server", {"@site", "@other"}, 2, "jen jedna složka stránky"},
+        {"souradnice-server", {"@site", "@other"}, 2, "jen v jedné složce"},
         {"souradnice-server", {"--bogus"}, 2, "neznámá volba --bogus"},
-        {"souradnice-server", {"@missing"}, 2, "taková složka není"},
+        {"souradnice-server", {"@missing"}, 2, "taková složka neexistuje"},
+        // The reasons the server's library gives, translated by the program.
+        {"souradnice-server", {"--port", "8o\x1b[2J", "@site"}, 2, "--port 8o\\x1b[2J: není číslo portu"},
+        {"souradnice-server", {"--listen", "", "@site"}, 2, "--listen : prázdná adresa"},
+        {"souradnice-server", {"--listen", "999.1.1.1", "@site"}, 2, "není adresa IPv4 ani IPv6"},
 #endif
     };
     for (const Case& c : cases) {
@@ -214,6 +218,35 @@ TEST_F(CommandLine, EveryProgramSpeaksCzechOnACzechSystem) {
         const std::string& shown = c.status == 0 ? r.out : r.err;
         EXPECT_NE(shown.find(c.text), std::string::npos) << what << ": " << shown;
         if (c.status != 0) expect_one_clean_line(r, c.program, what);
+    }
+}
+
+// The Czech --help of each program a teacher runs: a translation that still
+// names every option the English one does and fits an 80-column terminal.
+TEST_F(CommandLine, CzechHelpNamesEveryOptionAndFitsTheTerminal) {
+    for (const char* program : {"souradnice", "souradnice-worksheet", "souradnice-server"}) {
+        if (!path_of(program)) continue;
+        const ProgramRun english = run(program, {"--help"}, "en");
+        const ProgramRun czech = run(program, {"--help"}, "cs");
+        EXPECT_EQ(czech.status, 0) << program << ": " << czech.err;
+        EXPECT_NE(czech.out, english.out) << program;
+        for (std::size_t at = 0; (at = english.out.find(" -", at)) != std::string::npos;) {
+            const std::size_t end = english.out.find_first_of(" ]\n", at + 1);
+            const std::string option = english.out.substr(at, end - at);
+            EXPECT_NE(czech.out.find(option), std::string::npos) << program << option << ":\n" << czech.out;
+            at = end;
+        }
+        std::size_t line_start = 0, columns = 0;
+        for (std::size_t i = 0; i < czech.out.size(); ++i) {
+            const auto b = static_cast<unsigned char>(czech.out[i]);
+            if (b == '\n') {
+                EXPECT_LE(columns, 80u) << program << ": " << czech.out.substr(line_start, i - line_start);
+                columns = 0;
+                line_start = i + 1;
+            } else if ((b & 0xc0) != 0x80) {
+                ++columns;  // a column per character, not per UTF-8 byte
+            }
+        }
     }
 }
 
