@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
         souradnice::Services services(host);
         return souradnice::run_program(services, souradnice::run_drill);
     } catch (const souradnice::DisplayUnavailable& error) {
-        tell(stderr, "souradnice: " + souradnice::escape_controls(error.what()) + "\n");
+        const std::string detail = error.detail.empty() ? "" : " (" + error.detail + ")";
+        tell(stderr, "souradnice: " + souradnice::escape_controls(messages.translate(error.reason) + detail) + "\n");
         return 1;
     }
 }

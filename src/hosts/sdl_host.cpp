@@ -246,7 +246,7 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
 #endif
     ignore_late_wakeups_on_x11();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        throw DisplayUnavailable(std::string("no display to open a window on (") + SDL_GetError() + ")");
+        throw DisplayUnavailable("no display to open a window on", SDL_GetError());
     const std::string_view driver = SDL_GetCurrentVideoDriver();
     if (!driver_chosen && (driver == "offscreen" || driver == "dummy"))
         throw DisplayUnavailable("no display to open a window on");
@@ -265,7 +265,7 @@ SdlHost::SdlHost(const DesktopOptions& options) : state_(std::make_unique<State>
                                  size.width, size.height, flags);
     // On a throw, ~State closes what was opened.
     if (!st.window || !SDL_GetWindowSurface(st.window))
-        throw DisplayUnavailable(std::string("cannot open a window (") + SDL_GetError() + ")");
+        throw DisplayUnavailable("cannot open a window", SDL_GetError());
     SDL_SetWindowMinimumSize(st.window, smallest_window.width, smallest_window.height);
     set_icon(st.window);
     // Only keys matter; the mouse must not wake the waiting program.

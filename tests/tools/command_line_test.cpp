@@ -197,6 +197,7 @@ TEST_F(CommandLine, EveryProgramSpeaksCzechOnACzechSystem) {
         {"souradnice-worksheet", {"--passes", "x"}, 2, "--passes chce číslo"},
 #ifdef SOURADNICE_DESKTOP_PROGRAM
         {"souradnice", {"--help"}, 0, "Použití: souradnice ["},
+        {"souradnice", {}, 1, "souradnice: okno nelze otevřít"},  // no display: the host's reason
 #endif
 #ifdef SOURADNICE_SERVER_PROGRAM
         {"souradnice-server", {"--help"}, 0, "Použití: souradnice-server "},

@@ -2,9 +2,10 @@
 # Every catalogue in po/ holds a translation of every message the programs
 # pass through Messages::translate, as the sources have them now, and its
 # formats agree with the originals. A new po/LANG.po is checked with the rest.
-# The server's library stands below the catalogues: the reasons it gives for
-# a bad address or port (BadArgument) are translated by the program, so they
-# count as messages too.
+# Libraries below the catalogues give their reasons in English and the
+# program translates them, so these count as messages too: a bad address or
+# port (the server's BadArgument), no window to open (the desktop hosts'
+# DisplayUnavailable, whose first argument is the reason).
 # Usage: check_po.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -12,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$source_dir"
 mapfile -t sources < <(find app src tools -name '*.cpp' | sort)
-xgettext --language=C++ --keyword=translate --keyword=BadArgument --from-code=UTF-8 --package-name=souradnice \
+xgettext --language=C++ --keyword=translate --keyword=BadArgument --keyword=DisplayUnavailable:1 --from-code=UTF-8 --package-name=souradnice \
     -o "$work/souradnice.pot" "${sources[@]}"
 grep -q '^"Usage: souradnice \[' "$work/souradnice.pot" || { echo "FAIL: no messages found" >&2; exit 1; }
 catalogues=(po/*.po)
