@@ -197,7 +197,11 @@ int serve(const Messages& messages, const Arguments& arguments) {
     options.site = site->root();
     options.timeout_seconds = arguments.timeout;
     options.per_client = arguments.per_client;
-    options.routes = souradnice::teacher::class_routes(*store, {.pin = pin});
+    souradnice::teacher::ClassOptions class_options{.pin = pin};
+    for (const ServedUrl& url : urls) {
+        if (!url.loopback) class_options.pupil_addresses.push_back(url.url);
+    }
+    options.routes = souradnice::teacher::class_routes(*store, std::move(class_options));
     options.log = [](const std::string& line) {
         std::fprintf(stderr, "%s\n", line.c_str());
         std::fflush(stderr);

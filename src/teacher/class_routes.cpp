@@ -191,7 +191,8 @@ struct ClassState {
                                                     {"received", r.received}});
         }
         const auto code = store.class_code();
-        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils}};
+        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils},
+                {"addresses", options.pupil_addresses}};
     }
 };
 

@@ -7,7 +7,7 @@
 //   POST /api/vysledky         one pass (JSON); 200 only once it is kept
 //   GET  /ucitel               the PIN form, or with the teacher's cookie the page
 //   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
-//   GET  /ucitel/data          the table as JSON          (cookie)
+//   GET  /ucitel/data          the table and the pupils' addresses as JSON (cookie)
 //   GET  /ucitel/vysledky.csv  the CSV                    (cookie)
 //   POST /ucitel/kod           a new class code           (cookie)
 //   POST /ucitel/smazat        clears the class           (cookie)
@@ -28,6 +28,10 @@ struct ClassOptions {
     unsigned requests_per_minute = 240;  // from one address, to these routes
     unsigned pin_tries_per_minute = 5;   // wrong PINs from one address
     std::size_t report_limit = 4096;     // bytes of one pass's report
+    // Where the pupils' computers reach the page ("http://192.168.1.20:8000/"):
+    // the teacher's link is made from the first, as the teacher's own
+    // browser may be on this computer's loopback address.
+    std::vector<std::string> pupil_addresses{};
 };
 
 // The routes over store, which must outlive the server.

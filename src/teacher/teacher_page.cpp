@@ -105,7 +105,9 @@ std::string teacher_script() {
 
   function show(data) {
     $('code').textContent = data.code || '–';
-    $('link').textContent = data.code ? `${location.origin}/?clock=${data.code}` : '–';
+    // An address the pupils' computers reach, not this browser's loopback one.
+    const page = data.addresses[0] || `${location.origin}/`;
+    $('link').textContent = data.code ? `${page}?clock=${data.code}` : '–';
     const count = Math.max(0, ...data.pupils.flatMap(p => p.passes.map(q => q.pass)));
     const head = document.createElement('tr');
     for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. sada`)]) {

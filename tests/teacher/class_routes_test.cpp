@@ -216,6 +216,30 @@ TEST_F(FewRequests, OneAddressCannotFloodTheClass) {
     EXPECT_EQ(request(running->port, "GET", "/")->status, 200);
 }
 
+// The teacher's browser may be on this computer's loopback address, where no
+// pupil could follow a link: the table names the addresses the pupils reach.
+class OnTheSchoolNetwork : public ClassRoutes {
+protected:
+    OnTheSchoolNetwork()
+        : ClassRoutes({.pin = "4821", .pupil_addresses = {"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"}}) {}
+};
+
+TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
+    const auto data = request(running->port, "GET", "/ucitel/data", log_in());
+    ASSERT_EQ(data->status, 200);
+    const json table = json::parse(data->body);
+    EXPECT_EQ(table["addresses"], json::array({"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"}))
+        << data->body;
+    // Only for the teacher: the pupils' API does not list them.
+    EXPECT_FALSE(json::parse(request(running->port, "GET", "/api/trida")->body).contains("addresses"));
+}
+
+TEST_F(ClassRoutes, OnlyThisComputerMeansNoAddressesForPupils) {
+    const auto data = request(running->port, "GET", "/ucitel/data", log_in());
+    ASSERT_EQ(data->status, 200);
+    EXPECT_EQ(json::parse(data->body)["addresses"], json::array()) << data->body;
+}
+
 TEST(Secrets, ComparedWholeAndPinsDrawnFromDigits) {
     const std::tuple<const char*, const char*, bool> cases[] = {
         {"4821", "4821", true}, {"4821", "4822", false}, {"4821", "482", false},
