@@ -7,9 +7,10 @@
 // playwright-core from tests/web (npm ci --prefix tests/web) and the
 // machine's Chromium. Prints the figures; fails when a budget is exceeded:
 //   - .wasm + .js at most 250 KB gzipped, souradnice.html (the drill and the
-//     print view's worksheets) at most 350 KB;
+//     print view's worksheets) at most 130 KB;
 //   - the first menu frame within 300 ms of navigation start with the CPU
-//     slowed 4x (an old lab PC, a cheap tablet), served and from file://;
+//     slowed 4x (an old lab PC, a cheap tablet) when served, within 200 ms
+//     from file://;
 //   - over a slow school network (1.6 Mbit/s down, 150 ms round trip, CPU
 //     slowed 4x) within 1 s on a first visit from a server that compresses
 //     (gzip) and from one that does not (the module comes gzipped all the
@@ -40,9 +41,9 @@ for (const name of ['souradnice.wasm', 'souradnice.js']) {
 console.log(`wasm + js gzipped: ${total} bytes (${(total / 1024).toFixed(1)} KB, budget 250 KB)`);
 budget('served size', total, 250 * 1024);
 const single = statSync(singleFile).size;
-console.log(`souradnice.html: ${single} bytes (${(single / 1024).toFixed(1)} KB, budget 350 KB), ` +
+console.log(`souradnice.html: ${single} bytes (${(single / 1024).toFixed(1)} KB, budget 130 KB), ` +
     `${gzipSync(readFileSync(singleFile), { level: 9 }).length} gzipped`);
-budget('one-file size', single, 350 * 1024);
+budget('one-file size', single, 130 * 1024);
 
 const slowCpu = 4;
 const schoolNetwork = {
@@ -138,7 +139,7 @@ try {
   }
   report('first menu frame after navigation start', figures.served);
   report(`the same, CPU slowed ${slowCpu}x`, figures.servedSlowCpu, 300);
-  report(`one file from file://, CPU slowed ${slowCpu}x`, figures.singleFileSlowCpu, 300);
+  report(`one file from file://, CPU slowed ${slowCpu}x`, figures.singleFileSlowCpu, 200);
   report(`school network, first visit, CPU slowed ${slowCpu}x`, figures.schoolFirst, 1000);
   report(`school network, reload from the service worker, CPU slowed ${slowCpu}x`,
       figures.schoolReload, 150);

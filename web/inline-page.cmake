@@ -3,7 +3,8 @@
 # the early fetch of the module). With PRINT_PAGE, PRINT_STYLE and
 # PRINT_SCRIPT it also carries the print view: its script, and its page with
 # the styles inside as text (a script element of type text/html, which never
-# runs), for the window the teacher's block opens.
+# runs), for the window the teacher's block opens. pack-page.mjs then packs
+# the result with its module into the file that is shipped.
 #
 #   cmake -DPAGE=index.html -DSCRIPTS="a.js|b.js" -DOUT=souradnice.html
 #         [-DPRINT_PAGE=print.html -DPRINT_STYLE=print.css -DPRINT_SCRIPT=print.js]

@@ -418,7 +418,7 @@
   // browser's own DecompressionStream unpacks it while it compiles. Where
   // that fails (no DecompressionStream, a server that already took the gzip
   // off, no such file) the plain souradnice.wasm is fetched instead. The
-  // single-file page carries its module inside and loads it as it is.
+  // single-file page's own loader (single-file-loader.js) gives its module.
   async function compiledModule(imports) {
     const asWasm = body => new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
     const compile = async response => {

@@ -270,8 +270,9 @@ test('help: opens, holds back the keys while open, and closes by Esc or a tap', 
 
 test('the one-file page runs from file:// with no network at all', async () => {
   const file = resolve(args.web, 'souradnice.html');
-  // The drill and the teacher's worksheets (its print view) in one module.
-  assert.ok(statSync(file).size <= 350 * 1024, 'at most 350 KB');
+  // The drill and the teacher's worksheets (its print view) in one module,
+  // packed with the page.
+  assert.ok(statSync(file).size <= 130 * 1024, 'at most 130 KB');
   const context = await browser.newContext({ offline: true });
   const requests = [];
   context.on('request', request => requests.push(request.url()));
@@ -294,6 +295,20 @@ test('the one-file page runs from file:// with no network at all', async () => {
   assert.deepEqual(requests, [url + '?clock=' + time], 'the file itself and nothing else');
   assert.deepEqual(errors, []);
   assert.deepEqual(complaints, []);
+  await context.close();
+});
+
+test('without DecompressionStream the one-file page says what the pupil can do', async () => {
+  const context = await browser.newContext({ offline: true });
+  await context.addInitScript(() => { delete window.DecompressionStream; });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', e => errors.push(e.message));
+  await page.goto(pathToFileURL(resolve(args.web, 'souradnice.html')).href);
+  const text = await page.textContent('body');
+  assert.match(text, /neumí rozbalit stránku.*Firefox 113, Safari 16\.4/s);
+  assert.equal(await page.$('#screen'), null, 'no drill started');
+  assert.deepEqual(errors, []);
   await context.close();
 });
 
