@@ -16,7 +16,7 @@ if (!outPath) {
 
 // Printable ASCII from '#' on without '<' (which could end or open an element
 // inside a script element) and '\'; the loader keeps the same list.
-export const alphabet = [...Array(92).keys()].map(i => String.fromCharCode(0x23 + i))
+const alphabet = [...Array(92).keys()].map(i => String.fromCharCode(0x23 + i))
     .filter(c => c !== '<' && c !== '\\').slice(0, 85).join('');
 
 function encode(bytes) {
