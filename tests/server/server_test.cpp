@@ -4,6 +4,7 @@
 // are served, and one escaped log line per request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -107,6 +108,11 @@ TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
     // Held, and served.
     ASSERT_TRUE(held[0]->send("GET / HTTP/1.1\r\nHost: t\r\n\r\n"));
     ASSERT_TRUE(held[0]->read_reply());
+    // Its line is written once the request completes, which can be after
+    // the reply; a request's line tells the library's count so far first,
+    // so waiting here keeps it from splitting the run below.
+    const std::string held_line = " 127.0.0.2 GET / 200 11";
+    ASSERT_TRUE(server->log->has_line_ending(held_line));
     // More from that address are closed at once, unanswered, and the log
     // tells them in two lines, not one each.
     for (int i = 0; i < 20; ++i) {
@@ -138,7 +144,13 @@ TEST_F(OverSockets, OneAddressCannotTakeEveryConnection) {
         if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(served);
-    EXPECT_TRUE(server->log->has_line_ending(" 127.0.0.2 GET / 200 11"));
+    // The second request served from that address, not the first again.
+    const auto held_lines = [&] {
+        const auto lines = server->log->taken();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(held_line); });
+    };
+    for (int wait = 0; wait < 500 && held_lines() < 2; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(held_lines(), 2);
 }
 
 TEST_F(OverSockets, EachRequestLeavesOneEscapedLogLine) {
