@@ -18,10 +18,23 @@ czech_locale() {
     fi
 }
 
+# The sanitizers' own settings (a sanitized build's tests) pass through.
+sanitizer_settings() {
+    local name
+    for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [[ -n ${!name:-} ]] && printf '%s=%s\n' "$name" "${!name}"
+    done
+    return 0
+}
+
 in_czech() {
-    env -i PATH="$PATH" ${locale_path:+LOCPATH="$locale_path"} LANG=cs_CZ.UTF-8 "$@"
+    local settings
+    mapfile -t settings < <(sanitizer_settings)
+    env -i PATH="$PATH" "${settings[@]}" ${locale_path:+LOCPATH="$locale_path"} LANG=cs_CZ.UTF-8 "$@"
 }
 
 in_english() {
-    env -i PATH="$PATH" LANG=C.UTF-8 "$@"
+    local settings
+    mapfile -t settings < <(sanitizer_settings)
+    env -i PATH="$PATH" "${settings[@]}" LANG=C.UTF-8 "$@"
 }
