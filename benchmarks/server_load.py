@@ -24,16 +24,19 @@ Usage: server_load.py --site DIR [--server FILE | --python] [--rounds N]
   --python       python3 -m http.server instead, for comparison
 """
 import argparse
+import atexit
 import asyncio
 import os
 import pathlib
 import re
 import resource
 import select
+import shutil
 import socket
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 PUPILS = 60
@@ -146,7 +149,10 @@ def start_server(arguments, site):
             except OSError:
                 time.sleep(0.05)
         return process, port
-    command = [arguments.server, "--listen", "127.0.0.1", "--port", "0", str(site)]
+    # The class's results go to a scratch folder, never the teacher's own.
+    data = tempfile.mkdtemp(prefix="souradnice-load-")
+    atexit.register(shutil.rmtree, data, True)
+    command = [arguments.server, "--listen", "127.0.0.1", "--port", "0", "--data", data, str(site)]
     process = subprocess.Popen(["bash", "-c", limit, "bash", *command],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     for line in process.stdout:
