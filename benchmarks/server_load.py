@@ -58,7 +58,8 @@ def netstat_counters():
 def site_files(site):
     """The files a first visit fetches: the page, then what its worker keeps."""
     worker = (site / "service-worker.js").read_text()
-    listed = re.search(r"const files = '([^']*)'", worker).group(1).split()
+    block = re.search(r"const hashes = \{(.*?)\};", worker, re.S).group(1)
+    listed = re.findall(r"'([^']+)':", block)
     return ["/"] + [f"/{name}" for name in listed if name != "index.html"] + ["/service-worker.js"]
 
 
