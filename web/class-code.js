@@ -88,11 +88,15 @@ window.souradniceClassCode = (container, codes) => {
     if (!code) return;
     const passes = Math.min(codes.maxPasses(), Math.max(1, Math.round(Number(field('passes').value) || 1)));
     const query = `?clock=${code}&passes=${passes}`;
+    const blocked = () => {
+      message.textContent = 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
+          'vyskakovací okna a zkuste to znovu.';
+    };
     const printPage = document.getElementById('print-page');
     if (!printPage) {
       const sheet = new URL('print.html', location.href);
       sheet.search = query;
-      window.open(sheet.href, '_blank');
+      if (!window.open(sheet.href, '_blank')) blocked();
       return;
     }
     // The one-file page carries the print view's page as text and its
@@ -100,8 +104,7 @@ window.souradniceClassCode = (container, codes) => {
     // the worksheets come from here.
     const view = window.open('', '_blank');
     if (!view) {
-      message.textContent = 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
-          'vyskakovací okna a zkuste to znovu.';
+      blocked();
       return;
     }
     view.document.open();

@@ -207,6 +207,28 @@ test("the class-code block checks the code and gives the pupils' link, keeping i
   await page.context().close();
 });
 
+test('a browser that blocks the new window gets a message, served or from a file', async () => {
+  const pages = {
+    site: `${server.url}index.html`,
+    file: pathToFileURL(resolve(args.web, 'souradnice.html')).href,
+  };
+  for (const [kind, url] of Object.entries(pages)) {
+    const context = await browser.newContext();
+    // As a pop-up blocker answers window.open.
+    await context.addInitScript(() => { window.open = () => null; });
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+    await page.click('#help-open');
+    await page.fill('#class-code [name="code"]', '08:15:30.25');
+    await page.click('#class-code [name="print"]');
+    await page.waitForFunction(() => document.querySelector('#class-code .message').textContent !== '',
+        null, { timeout: 5000 }).catch(() => {});
+    assert.match(await page.locator('#class-code .message').textContent(), /vyskakovací okna/, kind);
+    await context.close();
+  }
+});
+
 test("from a file the block gives what the pupils add to their own copy's address, not a file link", async () => {
   const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
   const page = await context.newPage();
