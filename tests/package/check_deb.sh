@@ -124,3 +124,18 @@ done
 [[ $(head -c 5 "$work/sheet.pdf") == %PDF- ]] || fail "the packaged worksheet tool wrote no PDF"
 "$work/root/usr/bin/souradnice-server" --version | grep -q '^souradnice-server ' ||
     fail "the packaged classroom server does not run"
+# The packaged server serves the packaged site: the page at the address it
+# prints for the pupils.
+site=$work/root/usr/share/souradnice/site
+[[ -f $site/index.html ]] || fail "the served page is not installed for the server"
+LANGUAGE=en "$work/root/usr/bin/souradnice-server" --port 0 --data "$work/results" "$site" \
+    >"$work/server.out" 2>/dev/null &
+server=$!
+for _ in $(seq 100); do grep -q '^  http://127.0.0.1:' "$work/server.out" && break; sleep 0.1; done
+address=$(grep -o -m1 'http://127.0.0.1:[0-9]*/' "$work/server.out" || true)
+served=$(python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
+    "$address" 2>&1 || true)
+kill "$server"
+wait "$server" || true
+[[ $served == *'<canvas id="screen"'* ]] ||
+    fail "the packaged server does not serve the page at $address: ${served:0:200}"
