@@ -67,14 +67,24 @@
     let shown = null;
     let columns = null;
 
+    // Which of the frame's rows have changed since they were last drawn: a
+    // key changes a few rows, and a large display has millions of pixels to
+    // copy for the whole canvas.
+    const changed = new Uint8Array(frame.height).fill(1);
+
     function draw() {
       const source = new Uint32Array(frame.data.buffer);
       const target = new Uint32Array(shown.data.buffer);
       const { width, height } = shown;
       let row = -1;
+      let top = height;
+      let bottom = 0;
       for (let y = 0; y < height; y++) {
-        const at = y * width;
         const from = Math.floor(y * frame.height / height);
+        if (!changed[from]) continue;
+        const at = y * width;
+        top = Math.min(top, y);
+        bottom = y + 1;
         if (from === row) {
           target.copyWithin(at, at - width, at);
           continue;
@@ -83,7 +93,24 @@
         const start = from * frame.width;
         for (let x = 0; x < width; x++) target[at + x] = source[start + columns[x]];
       }
-      context.putImageData(shown, 0, 0);
+      changed.fill(0);
+      if (top < bottom) context.putImageData(shown, 0, 0, 0, top, width, bottom - top);
+    }
+
+    // Marks the rows in which a new frame differs from the one shown.
+    function compare(rgba) {
+      // A pixel at a time where the bytes allow it (the module's buffer is
+      // aligned), else a byte at a time.
+      const words = rgba.byteOffset % 4 === 0;
+      const now = words ? new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4) : rgba;
+      const old = words ? new Uint32Array(frame.data.buffer) : frame.data;
+      const perRow = words ? frame.width : frame.width * 4;
+      for (let r = 0; r < frame.height; r++) {
+        if (changed[r]) continue;
+        for (let i = r * perRow, end = i + perRow; i < end; i++) {
+          if (old[i] !== now[i]) { changed[r] = 1; break; }
+        }
+      }
     }
 
     // The smallest number of CSS pixels that is a whole number of device
@@ -119,6 +146,7 @@
       canvas.width = width;
       canvas.height = height;
       shown = context.createImageData(width, height);
+      changed.fill(1);
       columns = Int32Array.from({ length: width }, (_, x) => Math.floor(x * frame.width / width));
       draw();
     }
@@ -131,8 +159,8 @@
     fit();
     return {
       frame,
-      show(rgba) { frame.data.set(rgba); draw(); },
-      clear() { new Uint32Array(frame.data.buffer).fill(0xff000000); draw(); },
+      show(rgba) { compare(rgba); frame.data.set(rgba); draw(); },
+      clear() { new Uint32Array(frame.data.buffer).fill(0xff000000); changed.fill(1); draw(); },
     };
   })();
 
