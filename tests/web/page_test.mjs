@@ -7,14 +7,13 @@
 //   node page_test.mjs --web DIR --replay FILE
 //
 // --web is the build's web/ folder (site/ and souradnice.html).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdtempSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { serve, launchChromium, chromiumOptions } from './static_server.mjs';
+import { chromiumOptions, chromiumSuite } from './static_server.mjs';
 import { assertSameScreen, canvasIndices, replayScreen } from './screens.mjs';
 
 const { values: args } = parseArgs({
@@ -22,21 +21,9 @@ const { values: args } = parseArgs({
 });
 assert.ok(args.web && args.replay, 'usage: page_test.mjs --web DIR --replay FILE');
 
-let server;
-let browser;
-const scratch = mkdtempSync(join(tmpdir(), 'souradnice-page-'));
+const suite = chromiumSuite(join(args.web, 'site'), 'souradnice-page-');
+const { scratch } = suite;
 const replay = (time, script) => replayScreen(args.replay, scratch, time, script);
-
-before(async () => {
-  server = await serve(join(args.web, 'site'));
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
 
 const tablets = [
   ['a tablet in landscape', { width: 1024, height: 768 }],
@@ -45,7 +32,7 @@ const tablets = [
 ];
 
 async function open(url, contextOptions = {}) {
-  const context = await browser.newContext(contextOptions);
+  const context = await suite.browser.newContext(contextOptions);
   const page = await context.newPage();
   page.errors = [];
   page.complaints = [];
@@ -109,7 +96,7 @@ const layout = page => page.evaluate(() => {
 
 for (const [what, viewport] of tablets) {
   test(`touch, ${what}: the keys are there, fit, and are big enough`, async () => {
-    const page = await open(server.url, { viewport, hasTouch: true, isMobile: true });
+    const page = await open(suite.server.url, { viewport, hasTouch: true, isMobile: true });
     assert.equal(await visible(page, '#keys'), true, 'shown by themselves');
     const { viewport: view, scrolled, screen, stage, side, targets } = await layout(page);
     assert.deepEqual(view, viewport);
@@ -135,7 +122,7 @@ for (const [what, viewport] of tablets) {
 
 test('touch: a plotting session and a reading pass by taps alone, as the replay', async () => {
   const time = '09:41:07.50';
-  const page = await open(server.url + '?clock=' + time,
+  const page = await open(suite.server.url + '?clock=' + time,
       { viewport: tablets[0][1], hasTouch: true, isMobile: true });
   // Each step is tapped on top of the previous ones; after each, the canvas
   // must equal the replay of all keys so far.
@@ -163,7 +150,7 @@ test('touch: a plotting session and a reading pass by taps alone, as the replay'
 });
 
 test('touch: Backspace held repeats like a key, and stops when let go', async () => {
-  const page = await open(server.url, { viewport: tablets[1][1], hasTouch: true, isMobile: true });
+  const page = await open(suite.server.url, { viewport: tablets[1][1], hasTouch: true, isMobile: true });
   // Long enough that the hold never reaches its start, however slow the machine.
   const digits = '1234567890'.repeat(3);
   const entry = '1' + digits;
@@ -191,7 +178,7 @@ test('touch: Backspace held repeats like a key, and stops when let go', async ()
 });
 
 test('keyboard: the keys are hidden until toggled, then work with the mouse too', async () => {
-  const page = await open(server.url, { viewport: { width: 1280, height: 720 } });
+  const page = await open(suite.server.url, { viewport: { width: 1280, height: 720 } });
   assert.equal(await visible(page, '#keys'), false);
   for (const control of ['#keys-toggle', '#help-open', '#fullscreen']) {
     assert.equal(await visible(page, control), true, control);
@@ -214,7 +201,7 @@ test('keyboard: the keys are hidden until toggled, then work with the mouse too'
 
 test('keyboard: the first touch brings the keys', async () => {
   // A laptop with a touch screen: a fine pointer, then a finger.
-  const page = await open(server.url, { viewport: { width: 1280, height: 720 } });
+  const page = await open(suite.server.url, { viewport: { width: 1280, height: 720 } });
   assert.equal(await visible(page, '#keys'), false);
   await page.mouse.click(10, 10);
   assert.equal(await visible(page, '#keys'), false, 'not for the mouse');
@@ -226,7 +213,7 @@ test('keyboard: the first touch brings the keys', async () => {
 
 test('help: opens, holds back the keys while open, and closes by Esc or a tap', async () => {
   for (const touch of [false, true]) {
-    const page = await open(server.url, touch
+    const page = await open(suite.server.url, touch
         ? { viewport: tablets[0][1], hasTouch: true, isMobile: true }
         : { viewport: { width: 1280, height: 720 } });
     const press = touch ? (code => page.tap(`#keys [data-code="${code}"]`))
@@ -273,7 +260,7 @@ test('the one-file page runs from file:// with no network at all', async () => {
   // The drill and the teacher's worksheets (its print view) in one module,
   // packed with the page.
   assert.ok(statSync(file).size <= 130 * 1024, 'at most 130 KB');
-  const context = await browser.newContext({ offline: true });
+  const context = await suite.browser.newContext({ offline: true });
   const requests = [];
   context.on('request', request => requests.push(request.url()));
   const page = await context.newPage();
@@ -299,7 +286,7 @@ test('the one-file page runs from file:// with no network at all', async () => {
 });
 
 test('without DecompressionStream the one-file page says what the pupil can do', async () => {
-  const context = await browser.newContext({ offline: true });
+  const context = await suite.browser.newContext({ offline: true });
   await context.addInitScript(() => { delete window.DecompressionStream; });
   const page = await context.newPage();
   const errors = [];
@@ -313,7 +300,7 @@ test('without DecompressionStream the one-file page says what the pupil can do',
 });
 
 test('the served page opened from disk says which file to open instead', async () => {
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   const page = await context.newPage();
   await page.goto(pathToFileURL(resolve(args.web, 'site', 'index.html')).href);
   await page.waitForFunction(() => document.getElementById('ended').classList.contains('shown'));
@@ -323,7 +310,7 @@ test('the served page opened from disk says which file to open instead', async (
 });
 
 test('the full-screen control switches full screen on and off', async () => {
-  const page = await open(server.url, { viewport: tablets[0][1], hasTouch: true, isMobile: true });
+  const page = await open(suite.server.url, { viewport: tablets[0][1], hasTouch: true, isMobile: true });
   // The control shows the state once the browser has changed it.
   const switched = on => page.waitForFunction(on => (document.fullscreenElement !== null) === on &&
       document.getElementById('fullscreen').getAttribute('aria-pressed') === String(on), on);
@@ -341,13 +328,13 @@ test('Chromium finds the served page installable, from its manifest', async () =
   const context = await chromium.launchPersistentContext(profile, await chromiumOptions());
   try {
     const page = context.pages()[0] || await context.newPage();
-    await page.goto(server.url);
+    await page.goto(suite.server.url);
     await sleeping(page);
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installabilityErrors, []);
     const manifest = await cdp.send('Page.getAppManifest');
-    assert.equal(manifest.url, server.url + 'manifest.webmanifest');
+    assert.equal(manifest.url, suite.server.url + 'manifest.webmanifest');
     assert.deepEqual(manifest.errors, []);
     const data = JSON.parse(manifest.data);
     assert.equal(data.lang, 'cs');

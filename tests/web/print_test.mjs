@@ -7,15 +7,14 @@
 // message, and the block's link (or, from a file, what to do instead).
 //
 //   node print_test.mjs --web DIR --replay FILE --worksheet FILE
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { serve, launchChromium } from './static_server.mjs';
+import { chromiumSuite } from './static_server.mjs';
 import { assertSameScreen, canvasIndices } from './screens.mjs';
 
 const { values: args } = parseArgs({
@@ -24,26 +23,14 @@ const { values: args } = parseArgs({
 assert.ok(args.web && args.replay && args.worksheet,
     'usage: print_test.mjs --web DIR --replay FILE --worksheet FILE');
 
-let server;
-let browser;
-const scratch = mkdtempSync(join(tmpdir(), 'souradnice-print-'));
-
-before(async () => {
-  server = await serve(join(args.web, 'site'));
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
+const suite = chromiumSuite(join(args.web, 'site'), 'souradnice-print-');
+const { scratch } = suite;
 
 async function open(path, options = {}) {
-  const page = await (await browser.newContext(options)).newPage();
+  const page = await (await suite.browser.newContext(options)).newPage();
   page.errors = [];
   page.on('pageerror', e => page.errors.push(e.message));
-  await page.goto(server.url + path);
+  await page.goto(suite.server.url + path);
   return page;
 }
 
@@ -57,7 +44,7 @@ const views = {
     return page;
   },
   async file(code, passes) {
-    const context = await browser.newContext({ offline: true });
+    const context = await suite.browser.newContext({ offline: true });
     const requests = [];
     context.on('request', request => requests.push(request.url()));
     const page = await context.newPage();
@@ -192,7 +179,7 @@ test("the class-code block checks the code and gives the pupils' link, keeping i
   await page.waitForFunction(() =>
     document.querySelector('#class-code .message').textContent === 'Odkaz je zkopírovaný.');
   const link = await page.locator('#class-code [name="link"]').inputValue();
-  assert.equal(link, `${server.url}index.html?clock=08:15:30.25`);
+  assert.equal(link, `${suite.server.url}index.html?clock=08:15:30.25`);
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link);
   // The drill is still at its menu, as before any key: the digits typed
   // into the block never reached it.
@@ -209,11 +196,11 @@ test("the class-code block checks the code and gives the pupils' link, keeping i
 
 test('a browser that blocks the new window gets a message, served or from a file', async () => {
   const pages = {
-    site: `${server.url}index.html`,
+    site: `${suite.server.url}index.html`,
     file: pathToFileURL(resolve(args.web, 'souradnice.html')).href,
   };
   for (const [kind, url] of Object.entries(pages)) {
-    const context = await browser.newContext();
+    const context = await suite.browser.newContext();
     // As a pop-up blocker answers window.open.
     await context.addInitScript(() => { window.open = () => null; });
     const page = await context.newPage();
@@ -230,7 +217,7 @@ test('a browser that blocks the new window gets a message, served or from a file
 });
 
 test("from a file the block gives what the pupils add to their own copy's address, not a file link", async () => {
-  const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
+  const context = await suite.browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
   const page = await context.newPage();
   await page.goto(pathToFileURL(resolve(args.web, 'souradnice.html')).href);
   await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);

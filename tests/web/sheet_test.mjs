@@ -7,14 +7,12 @@
 //   node sheet_test.mjs --web DIR --replay FILE
 //
 // The right answers come from the replay tool's results screen.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { serve, launchChromium } from './static_server.mjs';
+import { chromiumSuite } from './static_server.mjs';
 import { assertSameScreen, canvasIndices, replayAnswers as answersOf, replayScreen } from './screens.mjs';
 
 const { values: args } = parseArgs({
@@ -22,26 +20,14 @@ const { values: args } = parseArgs({
 });
 assert.ok(args.web && args.replay, 'usage: sheet_test.mjs --web DIR --replay FILE');
 
-let server;
-let browser;
-const scratch = mkdtempSync(join(tmpdir(), 'souradnice-sheet-'));
+const suite = chromiumSuite(join(args.web, 'site'), 'souradnice-sheet-');
+const { scratch } = suite;
 const replay = (time, script) => replayScreen(args.replay, scratch, time, script);
-
-before(async () => {
-  server = await serve(join(args.web, 'site'));
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
 
 const replayAnswers = (time, keys) => answersOf(args.replay, scratch, time, keys);
 
 async function open(url, contextOptions = {}) {
-  const context = await browser.newContext(contextOptions);
+  const context = await suite.browser.newContext(contextOptions);
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', e => page.errors.push(e.message));
@@ -79,7 +65,7 @@ function written(answers, { wrong = '', blank = '' } = {}) {
 
 test('keyboard: typed into the sheet, not the drill; marked against its points', async () => {
   const time = '09:41:07.00';
-  const page = await open(server.url + '?clock=' + time, { viewport: { width: 1280, height: 720 } });
+  const page = await open(suite.server.url + '?clock=' + time, { viewport: { width: 1280, height: 720 } });
   assert.equal(await page.locator('#sheet').isVisible(), false, 'no sheet at the menu');
   await drillKey(page, '2');
   assert.equal(await page.locator('#sheet').isVisible(), true, 'the sheet in the reading pass');
@@ -138,7 +124,7 @@ test('keyboard: typed into the sheet, not the drill; marked against its points',
 
 test('touch: the page\'s keys type into the focused field; the drill gets them again after', async () => {
   const time = '10:02:33.00';
-  const page = await open(server.url + '?clock=' + time,
+  const page = await open(suite.server.url + '?clock=' + time,
       { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true });
   await page.tap('#keys [data-code="Digit2"]');
   await page.waitForFunction(() => window.souradnice.waiting && !document.getElementById('sheet').hidden);
@@ -177,7 +163,7 @@ const layouts = [
 ];
 for (const [what, options] of layouts) {
   test(`layout, ${what}: the sheet beside the screen (below in portrait), all of it in view`, async () => {
-    const page = await open(server.url, options);
+    const page = await open(suite.server.url, options);
     await page.keyboard.press('2');
     await page.waitForFunction(() => !document.getElementById('sheet').hidden);
     const boxes = await page.evaluate(() => {

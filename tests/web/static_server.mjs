@@ -2,9 +2,12 @@
 // the start-up measurement. Serves one folder; nothing else is reachable.
 // With compress, it sends gzip to a browser that takes it, as a web server
 // set up for the page would.
+import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
+import { after, before } from 'node:test';
 import { gzipSync } from 'node:zlib';
 
 const types = {
@@ -82,4 +85,21 @@ export async function chromiumOptions(extraArgs = []) {
 export async function launchChromium(extraArgs = []) {
   const { chromium } = await import('playwright-core');
   return chromium.launch(await chromiumOptions(extraArgs));
+}
+
+// What a test file of the page needs throughout: the site served, one
+// Chromium and a scratch folder, made before its first test and gone after
+// its last.
+export function chromiumSuite(site, scratchPrefix) {
+  const suite = { server: null, browser: null, scratch: mkdtempSync(join(tmpdir(), scratchPrefix)) };
+  before(async () => {
+    suite.server = await serve(site);
+    suite.browser = await launchChromium();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+    rmSync(suite.scratch, { recursive: true, force: true });
+  });
+  return suite;
 }
