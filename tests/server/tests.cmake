@@ -15,12 +15,6 @@ endif()
 # The program in headless Chromium on the page the browser tests build (the
 # web_site fixture, tests/web/tests.cmake), with tests/web's drivers.
 if(TARGET souradnice-server AND TARGET souradnice-replay)
-    set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
-        "Where the browser tests build the WebAssembly page")
-    find_program(NODE_EXECUTABLE node)
-    if(NOT NODE_EXECUTABLE)
-        set(NODE_EXECUTABLE node)
-    endif()
     add_test(NAME web_server_browser
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs
             --server $<TARGET_FILE:souradnice-server>

@@ -10,12 +10,6 @@ endif()
 # End to end in headless Chromium: the real server and database file, the
 # page the browser tests build (the web_site fixture), tests/web's drivers.
 if(TARGET souradnice-server AND TARGET souradnice-replay)
-    set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
-        "Where the browser tests build the WebAssembly page")
-    find_program(NODE_EXECUTABLE node)
-    if(NOT NODE_EXECUTABLE)
-        set(NODE_EXECUTABLE node)
-    endif()
     add_test(NAME web_class_results
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/class_test.mjs
             --server $<TARGET_FILE:souradnice-server>

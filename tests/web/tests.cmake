@@ -5,17 +5,11 @@
 # puppeteer-core, selenium-webdriver) come from tests/web (npm ci --prefix
 # tests/web, which scripts/test runs).
 if(TARGET souradnice-replay)
-    set(SOURADNICE_WEB_BUILD_DIR ${CMAKE_BINARY_DIR}/browser CACHE PATH
-        "Where the browser tests build the WebAssembly page")
     add_test(NAME web_build COMMAND ${PROJECT_SOURCE_DIR}/scripts/web --build-only)
     set_tests_properties(web_build PROPERTIES
         ENVIRONMENT "WEB_BUILD_DIR=${SOURADNICE_WEB_BUILD_DIR}"
         FIXTURES_SETUP web_site
         TIMEOUT 600)
-    find_program(NODE_EXECUTABLE node)
-    if(NOT NODE_EXECUTABLE)
-        set(NODE_EXECUTABLE node)
-    endif()
     add_test(NAME web_browser
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_test.mjs
             --web ${SOURADNICE_WEB_BUILD_DIR}/web
