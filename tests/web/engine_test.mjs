@@ -10,15 +10,14 @@
 // --web is the build's web/ folder (site/ and souradnice.html); --source is
 // the web/ folder of the sources, whose stamp script --cmake runs to make
 // another build of the site.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { copyFileSync, cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
-import { serve } from './static_server.mjs';
+import { chromiumSuite, serve } from './static_server.mjs';
 import { assertSameScreen, canvasIndices, decodePng, replayRun } from './screens.mjs';
 import { chordsOf, key, launch } from './engines.mjs';
 
@@ -31,9 +30,8 @@ const { values: args } = parseArgs({
 assert.ok(args.engine && args.web && args.replay && args.cmake && args.source,
     'usage: engine_test.mjs --engine NAME --web DIR --replay FILE --cmake FILE --source DIR');
 
-let server;
-let engine;
-const scratch = mkdtempSync(join(tmpdir(), `souradnice-${args.engine}-`));
+const suite = chromiumSuite(join(args.web, 'site'), `souradnice-${args.engine}-`, () => launch(args.engine));
+const { scratch } = suite;
 const replay = (time, script) => replayRun(args.replay, scratch, time, script);
 const desk = { width: 1280, height: 720 };
 const tablet = { width: 1024, height: 768, touch: true };
@@ -42,19 +40,9 @@ const tablet = { width: 1024, height: 768, touch: true };
 const check = (name, ...rest) => test(name, { timeout: 180000, ...(rest.length > 1 ? rest[0] : {}) },
     rest.at(-1));
 
-before(async () => {
-  server = await serve(join(args.web, 'site'));
-  engine = await launch(args.engine);
-});
-
-after(async () => {
-  await engine?.close();
-  await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
 
 async function opened(url, options = desk) {
-  const page = await engine.newPage(options);
+  const page = await suite.browser.newPage(options);
   await page.open(url);
   return page;
 }
@@ -97,7 +85,7 @@ const sessions = [
 
 for (const [name, time, steps] of sessions) {
   check(`keys: ${name}, as the replay`, async () => {
-    const page = await opened(server.url + '?clock=' + time);
+    const page = await opened(suite.server.url + '?clock=' + time);
     let script = '';
     for (const [what, keys] of steps) {
       await page.type(chordsOf(keys));
@@ -150,9 +138,9 @@ check('the same picture at every size and device scale, as the replay', async ()
   // number (1.25×, 1.56×, ...), and one smaller than the screen.
   for (const size of [{ width: 1280, height: 720 }, { width: 800, height: 600 },
                       { width: 1000, height: 1100 }, { width: 480, height: 800 }]) {
-    for (const scale of engine.scales) {
+    for (const scale of suite.browser.scales) {
       const what = `${size.width}×${size.height} at ${scale}×`;
-      const page = await opened(server.url + '?clock=' + time, { ...size, scale });
+      const page = await opened(suite.server.url + '?clock=' + time, { ...size, scale });
       assert.equal(await page.evaluate(() => devicePixelRatio), scale, what);
       await page.type(['2']);
       await assertShownAsReplay(page, screen, what);
@@ -170,7 +158,7 @@ check('the same picture at every size and device scale, as the replay', async ()
 });
 
 check('an ended run starts again from the button, with the keys on the drill', async () => {
-  const page = await opened(server.url);
+  const page = await opened(suite.server.url);
   await page.type(['3']);
   assert.equal(await page.evaluate(() => document.getElementById('ended').classList.contains('shown')), true);
   await page.click('#restart');
@@ -298,7 +286,7 @@ async function copiedOver(page, own, root, next, version) {
 check('a bad class code in the link starts nothing and says why', async () => {
   // A NUL after a whole code still spoils it: the module reads all of the text.
   for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text', '08:15:30.25x', '08:15:30.25\0']) {
-    const page = await opened(server.url + '?clock=' + encodeURIComponent(code));
+    const page = await opened(suite.server.url + '?clock=' + encodeURIComponent(code));
     const state = await page.evaluate(() => ({
       runs: window.souradnice.runs, frames: window.souradnice.frames,
       report: document.getElementById('ended-report').textContent,
@@ -310,7 +298,7 @@ check('a bad class code in the link starts nothing and says why', async () => {
 });
 
 check('help: holds the keys back while open, closes by Esc, and the drill goes on', async () => {
-  const page = await opened(server.url);
+  const page = await opened(suite.server.url);
   await page.click('#help-open');
   assert.equal(await page.evaluate(() => document.getElementById('help').classList.contains('shown')), true);
   await page.type(['1', '2']);
@@ -323,7 +311,7 @@ check('help: holds the keys back while open, closes by Esc, and the drill goes o
 });
 
 check("keyboard: F10 reaches the page's buttons and gives the keys back; Tab and Enter stay the drill's", async () => {
-  const page = await opened(server.url);
+  const page = await opened(suite.server.url);
   const focused = () => page.evaluate(() => document.activeElement.id);
   const helpShown = () => page.evaluate(() => document.getElementById('help').classList.contains('shown'));
   await page.type([key.F10]);
@@ -348,12 +336,12 @@ check("keyboard: F10 reaches the page's buttons and gives the keys back; Tab and
 });
 
 check("the teacher's block shows the page's own code, and Esc in its field closes the help", async () => {
-  const page = await opened(server.url + '?clock=08:15:30.25');
+  const page = await opened(suite.server.url + '?clock=08:15:30.25');
   await page.click('#help-open');
   assert.deepEqual(await page.evaluate(() => ({
     code: document.querySelector('#class-code [name="code"]').value,
     link: document.querySelector('#class-code [name="link"]').value,
-  })), { code: '08:15:30.25', link: server.url + '?clock=08:15:30.25' });
+  })), { code: '08:15:30.25', link: suite.server.url + '?clock=08:15:30.25' });
   await page.fill('#class-code [name="code"]', '09:00');
   await page.type([key.Escape]);
   assert.deepEqual(await page.evaluate(() => ({
@@ -366,7 +354,7 @@ check("the teacher's block shows the page's own code, and Esc in its field close
 });
 
 check("the teacher's block checks a code and keeps its keys from the drill", async () => {
-  const page = await opened(server.url);
+  const page = await opened(suite.server.url);
   await page.click('#help-open');
   const field = '#class-code [name="code"]';
   await page.fill(field, '2512:00');
@@ -376,7 +364,7 @@ check("the teacher's block checks a code and keeps its keys from the drill", asy
   await page.fill(field, '08:15:30.25');
   await page.click('#class-code [name="copy"]');
   assert.equal(await page.evaluate(() => document.querySelector('#class-code [name="link"]').value),
-      server.url + '?clock=08:15:30.25');
+      suite.server.url + '?clock=08:15:30.25');
   // The digits typed into the block never reached the drill.
   await assertAsReplay(page, '12:00:00.00', '', 'the drill still at its menu');
   await page.close();
@@ -388,8 +376,8 @@ check("the teacher's block checks a code and keeps its keys from the drill", asy
 // window that shows the sheets.
 const printViews = {
   async site(code, passes) {
-    const page = await engine.newPage(desk);
-    await page.goto(`${server.url}print.html?clock=${code}&passes=${passes}`);
+    const page = await suite.browser.newPage(desk);
+    await page.goto(`${suite.server.url}print.html?clock=${code}&passes=${passes}`);
     return { page, view: 'self' };
   },
   async file(code, passes) {
@@ -445,8 +433,8 @@ check('the printable view refuses bad codes and counts, and offers nothing to pr
   for (const query of ['clock=25:00:00.00', 'clock=text', '', 'clock=08:00:00.00&passes=0',
                        'clock=08:15:30.25%00%20%E2%80%94%20ZRU%C5%A0ENO', 'clock=08:15:30.25x',
                        'clock=08:15:30.25%20']) {
-    const page = await engine.newPage(desk);
-    await page.goto(`${server.url}print.html?${query}`);
+    const page = await suite.browser.newPage(desk);
+    await page.goto(`${suite.server.url}print.html?${query}`);
     await page.waitFor(() => window.souradniceWorksheet && window.souradniceWorksheet.error);
     assert.deepEqual(await page.evaluate(() => ({
       sheets: document.querySelectorAll('.sheet').length,
@@ -460,7 +448,7 @@ check('the printable view refuses bad codes and counts, and offers nothing to pr
 check('touch: the keys come by themselves, and taps give the replay\'s screen', 
     { skip: args.engine === 'webkit' && 'WebKit has no touch emulation here' }, async () => {
   const time = '09:41:07.50';
-  const page = await opened(server.url + '?clock=' + time, tablet);
+  const page = await opened(suite.server.url + '?clock=' + time, tablet);
   assert.equal(await page.evaluate(() => document.getElementById('keys').checkVisibility()), true);
   const onScreen = {
     '{Enter}': 'Enter', '{Esc}': 'Escape', '{Backspace}': 'Backspace',

@@ -4,13 +4,11 @@
 // the replay's results screen) once the sheet's button asks for them.
 //
 //   node sheet_engine_test.mjs --engine NAME --web DIR --replay FILE
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { serve } from './static_server.mjs';
+import { chromiumSuite } from './static_server.mjs';
 import { assertSameScreen, canvasIndices, replayAnswers, replayScreen } from './screens.mjs';
 import { key, launch } from './engines.mjs';
 
@@ -20,25 +18,14 @@ const { values: args } = parseArgs({
 assert.ok(args.engine && args.web && args.replay,
     'usage: sheet_engine_test.mjs --engine NAME --web DIR --replay FILE');
 
-let server;
-let engine;
-const scratch = mkdtempSync(join(tmpdir(), `souradnice-sheet-${args.engine}-`));
+const suite = chromiumSuite(join(args.web, 'site'), `souradnice-sheet-${args.engine}-`, () => launch(args.engine));
+const { scratch } = suite;
 
-before(async () => {
-  server = await serve(join(args.web, 'site'));
-  engine = await launch(args.engine);
-});
-
-after(async () => {
-  await engine?.close();
-  await server?.close();
-  rmSync(scratch, { recursive: true, force: true });
-});
 
 test(`${args.engine}: the sheet takes the keys, the drill its answers, the rows their marks`, async () => {
   const time = '10:20:30.00';
-  const page = await engine.newPage({ width: 1280, height: 720 });
-  await page.open(server.url + '?clock=' + time);
+  const page = await suite.browser.newPage({ width: 1280, height: 720 });
+  await page.open(suite.server.url + '?clock=' + time);
   await page.type(['2']);
   await page.waitFor(() => !document.getElementById('sheet').hidden);
   const answers = replayAnswers(args.replay, scratch, time, '2x');

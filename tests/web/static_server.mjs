@@ -88,13 +88,13 @@ export async function launchChromium(extraArgs = []) {
 }
 
 // What a test file of the page needs throughout: the site served, one
-// Chromium and a scratch folder, made before its first test and gone after
-// its last.
-export function chromiumSuite(site, scratchPrefix) {
+// browser (Chromium unless launch says otherwise) and a scratch folder, made
+// before its first test and gone after its last.
+export function chromiumSuite(site, scratchPrefix, launch = launchChromium) {
   const suite = { server: null, browser: null, scratch: mkdtempSync(join(tmpdir(), scratchPrefix)) };
   before(async () => {
     suite.server = await serve(site);
-    suite.browser = await launchChromium();
+    suite.browser = await launch();
   });
   after(async () => {
     await suite.browser?.close();
