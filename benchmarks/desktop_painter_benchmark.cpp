@@ -62,7 +62,7 @@ void BM_PaintAfterAKey(benchmark::State& state) {
     painter.paint(*before, {pixels.data(), size.width, size}, true);
     bool flip = false;
     for (auto _ : state) {
-        const auto changed = painter.paint(flip ? *before : *after, {pixels.data(), size.width, size}, false);
+        const auto& changed = painter.paint(flip ? *before : *after, {pixels.data(), size.width, size}, false);
         if (changed.empty()) {
             state.SkipWithError("the key changed nothing on the screen");
             break;

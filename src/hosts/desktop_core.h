@@ -1,15 +1,14 @@
 // What the desktop hosts (SDL on Linux, the Windows API) do alike, written
-// once and free of any system's calls: the window's first size and its 4:3
-// letterbox, the keys a desktop window gets (Alt+Enter, AltGr, the letter a
-// layout puts on a key, the PC's scan codes, UTF-16 text), the speaker's
-// tone, the clock and the first-frame report. A host file holds only what
-// its system asks for in calls of its own.
+// once and free of any system's calls: the window's first size (the painter
+// that letterboxes the Screen into it is window_painter.h, which the page's
+// canvas shares), the keys a desktop window gets (Alt+Enter, AltGr, the
+// letter a layout puts on a key, the PC's scan codes, UTF-16 text), the
+// speaker's tone, the clock and the first-frame report. A host file holds
+// only what its system asks for in calls of its own.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,25 +16,11 @@
 
 #include "core/keyboard.h"
 #include "core/screen.h"
+#include "hosts/window_painter.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 
 namespace souradnice {
-
-struct Size {
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool empty() const { return width <= 0 || height <= 0; }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // The inside of a window never gets smaller than this.
 inline constexpr Size smallest_window{320, 240};
@@ -44,57 +29,6 @@ inline constexpr Size smallest_window{320, 240};
 // when that and the window's frame fit in the room the desktop leaves
 // (its work area); 640x480 otherwise.
 Size first_window_size(Size room, Size frame);
-
-// Where the picture goes in a window of this size: the largest 4:3
-// rectangle, centred (as a PC monitor showed 640x350, each pixel taller
-// than wide).
-Rect letterbox(Size window);
-
-// The black bars around the picture: above, below, left, right; a bar the
-// picture leaves no room for is empty.
-std::array<Rect, 4> letterbox_bars(Size window, Rect picture);
-
-// A window's own pixels: 32 bits each, in the window's format.
-struct WindowPixels {
-    std::uint32_t* pixels = nullptr;
-    int pitch = 0;  // pixels from the start of one row to the next
-    Size size;
-};
-
-// The 16 colours in a window's pixel format.
-using WindowColours = std::array<std::uint32_t, 16>;
-
-// Paints the Screen into a window's pixels with sharp pixels: the picture at
-// letterbox(size), each of its pixels the Screen pixel under its centre
-// (nearest neighbour, in whole numbers; a centre on the edge between two
-// takes the right or lower one), black bars around it. After the first
-// painting only the rows of the Screen that changed are painted again.
-class WindowPainter {
-public:
-    explicit WindowPainter(const WindowColours& colours);
-    ~WindowPainter();
-    WindowPainter(const WindowPainter&) = delete;
-    WindowPainter& operator=(const WindowPainter&) = delete;
-
-    // Brings out up to date with screen: the whole window when everything
-    // is asked for (new pixels, another size), otherwise the rows that
-    // differ from the Screen last painted. Returns the parts of the window
-    // that changed; none when nothing did.
-    std::vector<Rect> paint(const Screen& screen, const WindowPixels& out, bool everything);
-    // The whole window again from the Screen last painted (none before the first).
-    std::vector<Rect> repaint(const WindowPixels& out);
-
-private:
-    void fit(Size size);
-    void paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const;
-
-    WindowColours colours_;
-    Size size_;
-    Rect picture_;
-    std::vector<std::uint16_t> column_;  // the Screen column of each picture column
-    std::vector<std::uint16_t> row_;     // the Screen row of each picture row
-    std::unique_ptr<Screen> painted_;    // 224 KB: on the heap
-};
 
 // The shift keys held at a key-down, as the system reports them.
 struct HeldKeys {

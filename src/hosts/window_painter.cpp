@@ -1,0 +1,129 @@
+#include "hosts/window_painter.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace souradnice {
+namespace {
+
+constexpr int aspect_width = 4;
+constexpr int aspect_height = 3;
+
+bool same_row(const Screen& a, const Screen& b, int y) {
+    return std::memcmp(a.line(y), b.line(y), Screen::width) == 0;
+}
+
+}  // namespace
+
+Rect letterbox(Size window) {
+    Rect r{0, 0, window.width, window.width * aspect_height / aspect_width};
+    if (r.height > window.height) r = {0, 0, window.height * aspect_width / aspect_height, window.height};
+    r.x = (window.width - r.width) / 2;
+    r.y = (window.height - r.height) / 2;
+    return r;
+}
+
+std::array<Rect, 4> letterbox_bars(Size window, Rect p) {
+    return {{{0, 0, window.width, p.y},
+             {0, p.y + p.height, window.width, window.height - p.y - p.height},
+             {0, p.y, p.x, p.height},
+             {p.x + p.width, p.y, window.width - p.x - p.width, p.height}}};
+}
+
+WindowPainter::WindowPainter(const WindowColours& colours, Placement placement)
+    : colours_(colours), placement_(placement) {}
+
+WindowPainter::~WindowPainter() = default;
+
+void WindowPainter::fit(Size size) {
+    size_ = size;
+    picture_ = placement_ == Placement::letterbox ? letterbox(size) : Rect{0, 0, size.width, size.height};
+    // The Screen pixel under the centre of picture pixel p of n: (p + 1/2) * 640 / n.
+    auto nearest = [](int p, int source, int n) { return static_cast<std::uint16_t>((2 * p + 1) * source / (2 * n)); };
+    column_.resize(static_cast<std::size_t>(std::max(picture_.width, 0)));
+    for (int x = 0; x < picture_.width; ++x)
+        column_[static_cast<std::size_t>(x)] = nearest(x, Screen::width, picture_.width);
+    row_.resize(static_cast<std::size_t>(std::max(picture_.height, 0)));
+    for (int y = 0; y < picture_.height; ++y)
+        row_[static_cast<std::size_t>(y)] = nearest(y, Screen::height, picture_.height);
+}
+
+// Picture rows first..end-1; a row showing the same Screen row as the one
+// above it is a copy of it.
+void WindowPainter::paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const noexcept {
+    const auto width = static_cast<std::size_t>(picture_.width);
+    const std::uint16_t* column = column_.data();
+    for (int y = first; y < end; ++y) {
+        std::uint32_t* to = out.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * out.pitch + picture_.x;
+        const int source_row = row_[static_cast<std::size_t>(y)];
+        if (y > first && row_[static_cast<std::size_t>(y - 1)] == source_row) {
+            std::copy_n(to - out.pitch, width, to);
+            continue;
+        }
+        const std::uint8_t* from = screen.line(source_row);
+        for (std::size_t x = 0; x < width; ++x) to[x] = colours_[from[column[x]] & 15];
+    }
+}
+
+// The black bars: the whole rows above and below the picture, the two ends
+// of the rows beside it (one walk, whichever bars there are).
+void WindowPainter::paint_bars(const WindowPixels& out) const noexcept {
+    const std::uint32_t black = colours_[0];
+    for (int y = 0; y < size_.height; ++y) {
+        std::uint32_t* row = out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch;
+        if (y < picture_.y || y >= picture_.y + picture_.height) {
+            std::fill_n(row, size_.width, black);
+            continue;
+        }
+        std::fill(row, row + picture_.x, black);
+        std::fill(row + picture_.x + picture_.width, row + size_.width, black);
+    }
+}
+
+const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const WindowPixels& out, bool everything) {
+    changed_.clear();
+    if (out.size.width <= 0 || out.size.height <= 0) return changed_;
+    if (!painted_ || !(out.size == size_)) everything = true;
+    if (everything) {
+        fit(out.size);
+        paint_bars(out);
+        paint_rows(screen, out, 0, picture_.height);
+        if (!painted_) painted_ = std::make_unique<Screen>(screen);
+        else if (&screen != painted_.get()) *painted_ = screen;
+        changed_.push_back({0, 0, size_.width, size_.height});
+        return changed_;
+    }
+    // Runs of changed Screen rows, each painted over the picture rows that show it.
+    const Screen& shown = *painted_;
+    int y = 0;
+    while (y < Screen::height) {
+        if (same_row(screen, shown, y)) {
+            ++y;
+            continue;
+        }
+        const int top = y;
+        while (y < Screen::height && !same_row(screen, shown, y)) ++y;
+        const auto first = std::lower_bound(row_.begin(), row_.end(), top) - row_.begin();
+        const auto end = std::lower_bound(row_.begin(), row_.end(), y) - row_.begin();
+        if (first == end) continue;  // rows too thin to show at this size
+        paint_rows(screen, out, static_cast<int>(first), static_cast<int>(end));
+        changed_.push_back({picture_.x, picture_.y + static_cast<int>(first), picture_.width, static_cast<int>(end - first)});
+    }
+    if (!changed_.empty()) *painted_ = screen;
+    return changed_;
+}
+
+void WindowPainter::take_as_black(Size size) {
+    fit(size);
+    if (!painted_) painted_ = std::make_unique<Screen>();
+    else painted_->fill(0);
+}
+
+const std::vector<Rect>& WindowPainter::repaint(const WindowPixels& out) {
+    changed_.clear();
+    if (!painted_) return changed_;
+    return paint(*painted_, out, true);
+}
+
+}  // namespace souradnice

@@ -1,0 +1,93 @@
+// The one scaling of the 640x350 Screen to a display's own pixels, for every
+// host that shows it larger: the desktop windows (SDL, Windows) and the
+// browser's canvas. Sharp pixels, whole numbers, no system's calls.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/screen.h"
+
+namespace souradnice {
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Where the picture goes in a window of this size: the largest 4:3
+// rectangle, centred (as a PC monitor showed 640x350, each pixel taller
+// than wide).
+Rect letterbox(Size window);
+
+// The black bars around the picture: above, below, left, right; a bar the
+// picture leaves no room for is empty.
+std::array<Rect, 4> letterbox_bars(Size window, Rect picture);
+
+// A window's own pixels: 32 bits each, in the window's format.
+struct WindowPixels {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;  // pixels from the start of one row to the next
+    Size size;
+};
+
+// The 16 colours in a window's pixel format.
+using WindowColours = std::array<std::uint32_t, 16>;
+
+// Where the picture stands in the pixels painted: letterboxed between black
+// bars (a window, whatever its size), or over all of them (the page's canvas,
+// which the page keeps near 4:3 itself, in whole device pixels).
+enum class Placement { letterbox, whole };
+
+// Paints the Screen into a window's pixels with sharp pixels: the picture at
+// its placement, each of its pixels the Screen pixel under its centre
+// (nearest neighbour, in whole numbers; a centre on the edge between two
+// takes the right or lower one), black bars around it. After the first
+// painting only the rows of the Screen that changed are painted again.
+class WindowPainter {
+public:
+    explicit WindowPainter(const WindowColours& colours, Placement placement = Placement::letterbox);
+    ~WindowPainter();
+    WindowPainter(const WindowPainter&) = delete;
+    WindowPainter& operator=(const WindowPainter&) = delete;
+
+    // Brings out up to date with screen: the whole window when everything
+    // is asked for (new pixels, another size), otherwise the rows that
+    // differ from the Screen last painted. Returns the parts of the window
+    // that changed (none when nothing did), valid until the next painting.
+    const std::vector<Rect>& paint(const Screen& screen, const WindowPixels& out, bool everything);
+    // The whole window again from the Screen last painted (none before the first).
+    const std::vector<Rect>& repaint(const WindowPixels& out);
+    // The window's pixels are all black at this size (a canvas just given
+    // it, or cleared), as a painting of a black Screen: the next painting
+    // paints and reports only the rows that are not black.
+    void take_as_black(Size size);
+
+private:
+    void fit(Size size);
+    void paint_bars(const WindowPixels& out) const noexcept;
+    void paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const noexcept;
+
+    WindowColours colours_;
+    Placement placement_;
+    Size size_;
+    Rect picture_;
+    std::vector<std::uint16_t> column_;  // the Screen column of each picture column
+    std::vector<std::uint16_t> row_;     // the Screen row of each picture row
+    std::unique_ptr<Screen> painted_;    // 224 KB: on the heap
+    std::vector<Rect> changed_;
+};
+
+}  // namespace souradnice

@@ -1,0 +1,311 @@
+#include "hosts/window_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace souradnice {
+namespace {
+
+TEST(Letterbox, CentredFourThreeRectangles) {
+    struct Case {
+        Size window;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{1280, 960}, {0, 0, 1280, 960}},
+        {{1000, 500}, {167, 0, 666, 500}},  // bars left and right
+        {{700, 900}, {0, 187, 700, 525}},   // above and below
+        {{1600, 1200}, {0, 0, 1600, 1200}},
+        {{1920, 1080}, {240, 0, 1440, 1080}},
+        {{641, 481}, {0, 0, 641, 480}},
+    };
+    for (const Case& c : cases) {
+        const Rect got = letterbox(c.window);
+        EXPECT_EQ(got, c.expected) << c.window.width << "x" << c.window.height << ": " << got.x << ","
+                                   << got.y << " " << got.width << "x" << got.height;
+    }
+}
+
+// At every size, the picture is as near 4:3 as whole pixels come and
+// centred, and it and the four bars cover the window once.
+TEST(Letterbox, PictureAndBarsTileEveryWindow) {
+    for (int w = 1; w <= 400; w += 7) {
+        for (int h = 1; h <= 400; h += 3) {
+            const Size window{w, h};
+            const Rect p = letterbox(window);
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            ASSERT_TRUE(p.width == w || p.height == h);
+            ASSERT_LE(p.width, w);
+            ASSERT_LE(p.height, h);
+            ASSERT_LT(std::abs(3 * p.width - 4 * p.height), 4);
+            ASSERT_LE(std::abs((w - p.width) - 2 * p.x), 1);
+            ASSERT_LE(std::abs((h - p.height) - 2 * p.y), 1);
+            std::vector<int> covered(static_cast<std::size_t>(w * h));
+            auto cover = [&](const Rect& r) {
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    for (int x = r.x; x < r.x + r.width; ++x) ++covered[static_cast<std::size_t>(y * w + x)];
+            };
+            cover(p);
+            for (const Rect& bar : letterbox_bars(window, p)) {
+                ASSERT_GE(bar.width, 0);
+                ASSERT_GE(bar.height, 0);
+                cover(bar);
+            }
+            for (int n : covered) ASSERT_EQ(n, 1);
+        }
+    }
+}
+
+// A window's pixels with a margin of padding right of each row, which no
+// painting may touch.
+struct Window {
+    static constexpr std::uint32_t padding = 0xDEADBEEF;
+    Size size;
+    int pitch;
+    std::vector<std::uint32_t> pixels;
+    explicit Window(Size s) : size(s), pitch(s.width + 3), pixels(static_cast<std::size_t>(pitch * s.height), padding) {}
+    WindowPixels view() { return {pixels.data(), pitch, size}; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * pitch + x)]; }
+};
+
+// Colour c shows as 100 + c, so that black is no zero left by chance.
+WindowColours test_colours() {
+    WindowColours colours{};
+    for (std::size_t c = 0; c < colours.size(); ++c) colours[c] = static_cast<std::uint32_t>(100 + c);
+    return colours;
+}
+
+// Columns x, rows y of a Screen in colour 15, the rest black.
+std::unique_ptr<Screen> stripes(std::initializer_list<int> columns, std::initializer_list<int> rows) {
+    auto screen = std::make_unique<Screen>();
+    for (int x : columns)
+        for (int y = 0; y < Screen::height; ++y) screen->set_pixel(x, y, 15);
+    for (int y : rows)
+        for (int x = 0; x < Screen::width; ++x) screen->set_pixel(x, y, 15);
+    return screen;
+}
+
+// The desktop's window sizes and (near 4:3, in whole device pixels) the page's
+// canvas sizes; each is painted letterboxed and whole.
+const Size painter_sizes[] = {{1280, 960}, {1920, 1080}, {1000, 500}, {700, 900}, {641, 481}, {333, 250},
+                              {2560, 1440}, {960, 720}, {1400, 1050}, {1277, 958}, {1706, 1280}, {426, 320}};
+
+struct Painting {
+    Size size;
+    Placement placement;
+    std::string name() const {
+        return std::to_string(size.width) + "x" + std::to_string(size.height) +
+               (placement == Placement::whole ? " whole" : " letterboxed");
+    }
+    // Where the picture should stand.
+    Rect picture() const {
+        return placement == Placement::letterbox ? letterbox(size) : Rect{0, 0, size.width, size.height};
+    }
+};
+
+std::vector<Painting> paintings() {
+    std::vector<Painting> all;
+    for (const Size size : painter_sizes)
+        for (const Placement placement : {Placement::letterbox, Placement::whole}) all.push_back({size, placement});
+    return all;
+}
+
+// Each Screen pixel column and row becomes a block of whole window pixels,
+// as wide as the scale or one more (fewer where the picture is smaller than
+// the Screen: none or one), in order, and the bars are black.
+TEST(WindowPainter, SharpPixelsInOrderBetweenBlackBars) {
+    for (const Painting& painting : paintings()) {
+        SCOPED_TRACE(painting.name());
+        const Size size = painting.size;
+        const Rect p = painting.picture();
+        for (const int stripe : {0, 1, 2, 100, 319, 320, 638, 639}) {
+            Window window(size);
+            WindowPainter painter(test_colours(), painting.placement);
+            const auto screen = stripes({stripe}, {std::min(stripe, Screen::height - 1)});
+            const auto changed = painter.paint(*screen, window.view(), true);
+            ASSERT_EQ(changed, (std::vector<Rect>{{0, 0, size.width, size.height}}));
+            // Where the stripe stands in the window, along its middle row.
+            const int middle = p.y + p.height / 2;
+            int first = -1, count = 0;
+            for (int x = 0; x < size.width; ++x) {
+                const std::uint32_t v = window.at(x, middle);
+                const bool inside = x >= p.x && x < p.x + p.width;
+                if (!inside) {
+                    ASSERT_EQ(v, 100u) << "bar at x " << x;
+                } else if (v == 115u) {
+                    if (first < 0) first = x;
+                    ASSERT_EQ(first + count, x) << "the stripe " << stripe << " is split";
+                    ++count;
+                } else {
+                    ASSERT_EQ(v, 100u) << x;
+                }
+            }
+            const int least = p.width / Screen::width;
+            ASSERT_GE(count, least) << "stripe " << stripe;
+            ASSERT_LE(count, least + 1) << "stripe " << stripe;
+            if (count > 0) {  // its place: where the stripe's own middle goes
+                const double centre = p.x + (stripe + 0.5) * p.width / Screen::width;
+                ASSERT_LE(std::abs(first + count / 2.0 - centre), 1.0) << "stripe " << stripe;
+            }
+            for (int y = 0; y < size.height; ++y)
+                for (int x = size.width; x < window.pitch; ++x) ASSERT_EQ(window.at(x, y), Window::padding);
+        }
+        // The same for rows, down the middle column.
+        for (const int stripe : {0, 1, 174, 175, 348, 349}) {
+            Window window(size);
+            WindowPainter painter(test_colours(), painting.placement);
+            const auto screen = stripes({}, {stripe});
+            painter.paint(*screen, window.view(), true);
+            const int middle = p.x + p.width / 2;
+            int first = -1, count = 0;
+            for (int y = 0; y < size.height; ++y) {
+                if (window.at(middle, y) != 115u) continue;
+                if (first < 0) first = y;
+                ASSERT_EQ(first + count, y) << "the stripe " << stripe << " is split";
+                ++count;
+            }
+            const int least = p.height / Screen::height;
+            ASSERT_GE(count, least) << "row " << stripe;
+            ASSERT_LE(count, least + 1) << "row " << stripe;
+            if (count > 0) {
+                const double centre = p.y + (stripe + 0.5) * p.height / Screen::height;
+                ASSERT_LE(std::abs(first + count / 2.0 - centre), 1.0) << "row " << stripe;
+            }
+        }
+    }
+}
+
+// At one and a half times, window column 1's centre lies on the edge of
+// Screen columns 0 and 1: it shows column 1, so column 0 is one pixel wide
+// and column 1 two.
+TEST(WindowPainter, ACentreOnAnEdgeTakesTheLaterPixel) {
+    Window window({960, 720});
+    WindowPainter painter(test_colours());
+    painter.paint(*stripes({1}, {}), window.view(), true);
+    EXPECT_EQ(window.at(0, 300), 100u);
+    EXPECT_EQ(window.at(1, 300), 115u);
+    EXPECT_EQ(window.at(2, 300), 115u);
+    EXPECT_EQ(window.at(3, 300), 100u);
+}
+
+// After the first painting only the rows that changed are painted and
+// reported; the rest of the window is left alone, and what is painted is
+// what a whole painting gives.
+TEST(WindowPainter, OnlyChangedRowsAgain) {
+    for (const Painting& painting : paintings()) {
+        SCOPED_TRACE(painting.name());
+        const Size size = painting.size;
+        Window window(size);
+        WindowPainter painter(test_colours(), painting.placement);
+        auto screen = stripes({5, 600}, {20});
+        painter.paint(*screen, window.view(), true);
+        EXPECT_TRUE(painter.paint(*screen, window.view(), false).empty()) << "nothing changed";
+
+        // Text row 10 (pixel rows 126..139) and the last pixel row change.
+        for (int x = 0; x < Screen::width; x += 3) screen->set_pixel(x, 130, 4);
+        screen->set_pixel(7, 349, 2);
+        const Rect p = painting.picture();
+        Window fresh(size);
+        WindowPainter{test_colours(), painting.placement}.paint(*screen, fresh.view(), true);
+        // Marks every window pixel, to see which the second painting writes.
+        const std::vector<std::uint32_t> before = window.pixels;
+        for (std::uint32_t& v : window.pixels)
+            if (v != Window::padding) v = 7;
+        const auto changed = painter.paint(*screen, window.view(), false);
+        ASSERT_EQ(changed.size(), 2u);
+        for (const Rect& r : changed) {
+            EXPECT_EQ(r.x, p.x);
+            EXPECT_EQ(r.width, p.width);
+        }
+        // The rects hold exactly the window rows whose pixels show rows 130 and 349.
+        for (int y = 0; y < size.height; ++y) {
+            const bool in_rect = std::any_of(changed.begin(), changed.end(),
+                                             [&](const Rect& r) { return y >= r.y && y < r.y + r.height; });
+            const bool shows_change = !std::equal(fresh.pixels.begin() + y * window.pitch,
+                                                  fresh.pixels.begin() + (y + 1) * window.pitch,
+                                                  before.begin() + y * window.pitch);
+            if (shows_change) {
+                EXPECT_TRUE(in_rect) << "row " << y << " changed but was not reported";
+            }
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside = in_rect && x >= p.x && x < p.x + p.width;
+                ASSERT_EQ(window.at(x, y), inside ? fresh.at(x, y) : 7u) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Onto pixels taken as black (a canvas just sized or cleared), a painting
+// writes and reports only the window rows showing Screen rows that are not
+// black, and they come out as in a whole painting; the next painting goes
+// on from there.
+TEST(WindowPainter, OntoBlackOnlyTheRowsThatAreNot) {
+    for (const Painting& painting : paintings()) {
+        SCOPED_TRACE(painting.name());
+        const Size size = painting.size;
+        // Whole rows, and a piece of one as wide as a character (shown at every size).
+        auto screen = stripes({}, {20, 130, 131, 349});
+        for (int x = 100; x < 108; ++x) screen->set_pixel(x, 200, 4);
+        Window fresh(size);
+        WindowPainter{test_colours(), painting.placement}.paint(*screen, fresh.view(), true);
+
+        Window window(size);
+        WindowPainter painter(test_colours(), painting.placement);
+        painter.take_as_black(size);
+        const auto changed = painter.paint(*screen, window.view(), false);
+        const Rect p = painting.picture();
+        ASSERT_FALSE(changed.empty());
+        for (int y = 0; y < size.height; ++y) {
+            const bool in_rect = std::any_of(changed.begin(), changed.end(),
+                                             [&](const Rect& r) { return y >= r.y && y < r.y + r.height; });
+            bool shows_colour = false;
+            for (int x = 0; x < size.width; ++x) shows_colour = shows_colour || fresh.at(x, y) != 100u;
+            ASSERT_EQ(in_rect, shows_colour) << "row " << y;
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside = in_rect && x >= p.x && x < p.x + p.width;
+                ASSERT_EQ(window.at(x, y), inside ? fresh.at(x, y) : Window::padding) << x << "," << y;
+            }
+        }
+        EXPECT_TRUE(painter.paint(*screen, window.view(), false).empty()) << "nothing changed since";
+        // Taken as black again (the canvas cleared), the same rows once more.
+        painter.take_as_black(size);
+        EXPECT_EQ(painter.paint(*screen, window.view(), false), changed);
+    }
+}
+
+// A key that changes the screen and one that puts it back: each time the
+// window ends up as a whole painting of that screen would.
+TEST(WindowPainter, BackAndForthBetweenTwoScreens) {
+    const auto first = stripes({3}, {100});
+    const auto second = stripes({3, 400}, {100, 101});
+    Window window({1000, 750});
+    WindowPainter painter(test_colours());
+    painter.paint(*first, window.view(), true);
+    for (const Screen* screen : {second.get(), first.get(), second.get(), first.get()}) {
+        EXPECT_FALSE(painter.paint(*screen, window.view(), false).empty());
+        Window fresh({1000, 750});
+        WindowPainter{test_colours()}.paint(*screen, fresh.view(), true);
+        ASSERT_EQ(window.pixels, fresh.pixels) << (screen == first.get() ? "back" : "forth");
+    }
+}
+
+TEST(WindowPainter, AnotherSizeOrEverythingPaintsTheWholeWindow) {
+    WindowPainter painter(test_colours());
+    const auto screen = stripes({10}, {10});
+    Window small({800, 600});
+    painter.paint(*screen, small.view(), true);
+    Window large({1200, 900});
+    EXPECT_EQ(painter.paint(*screen, large.view(), false), (std::vector<Rect>{{0, 0, 1200, 900}}));
+    Window fresh({1200, 900});
+    WindowPainter{test_colours()}.paint(*screen, fresh.view(), true);
+    EXPECT_EQ(large.pixels, fresh.pixels);
+    Window again({1200, 900});
+    EXPECT_EQ(painter.repaint(again.view()), (std::vector<Rect>{{0, 0, 1200, 900}}));
+    EXPECT_EQ(again.pixels, fresh.pixels);
+}
+
+}  // namespace
+}  // namespace souradnice
