@@ -26,12 +26,24 @@
   // clock). The module reads it.
   const params = new URLSearchParams(location.search);
 
+  let module = null;
+
   // What tests and measurements read; the program never looks at it.
   const state = {
-    running: false, runs: 0, frames: 0, firstFrameAt: null, beeps: 0,
+    running: false, runs: 0, frames: 0, beeps: 0,
+    firstFrameAt: null,  // when the program's first frame went on the canvas
     waiting: false,  // the program sleeps until the next key
     status: null, stdout: '', error: null,
     palette: [],     // 0xRRGGBB of each colour index, as the canvas shows them
+    // The screen's 640x350 pixels as the program left them (black while it
+    // shows none), a copy of the module's.
+    get frame() {
+      const frame = new ImageData(640, 350);
+      const at = module ? module._souradnice_frame() : 0;
+      if (at) frame.data.set(module.HEAPU8.subarray(at, at + frame.data.length));
+      else new Uint32Array(frame.data.buffer).fill(0xff000000);  // opaque black
+      return frame;
+    },
   };
   window.souradnice = state;
 
@@ -57,60 +69,36 @@
   }
 
   // The 640x350 screen drawn at the display's own pixels: the canvas holds
-  // exactly the device pixels of its box, each copied from the frame by one
-  // nearest-pixel rule, so every engine shows the same picture at every size
-  // and scale (each browser's own scaling of a small canvas picks pixels its
-  // own way). The box keeps the 4:3 of the monitor the screen was made for.
+  // exactly the device pixels of its box, each the screen pixel under its
+  // centre, so every engine shows the same picture at every size and scale
+  // (each browser's own scaling of a small canvas picks pixels its own way).
+  // The module paints them (the desktop windows' painter) into its memory and
+  // says which rows changed: a key changes a few rows, and a large display
+  // has millions of pixels. The box keeps the 4:3 of the monitor the screen
+  // was made for.
   const screen = (() => {
-    const frame = new ImageData(640, 350);
-    new Uint32Array(frame.data.buffer).fill(0xff000000);  // opaque black
-    let shown = null;
-    let columns = null;
+    let size = null;    // the canvas's device pixels, once the room is known
+    let shown = null;   // an ImageData over the module's pixels
+    let shownAt = 0;
 
-    // Which of the frame's rows have changed since they were last drawn: a
-    // key changes a few rows, and a large display has millions of pixels to
-    // copy for the whole canvas.
-    const changed = new Uint8Array(frame.height).fill(1);
-
+    // Puts on the canvas what the module has not given it yet: true when a
+    // frame of the program went on it.
     function draw() {
-      const source = new Uint32Array(frame.data.buffer);
-      const target = new Uint32Array(shown.data.buffer);
-      const { width, height } = shown;
-      let row = -1;
-      let top = height;
-      let bottom = 0;
-      for (let y = 0; y < height; y++) {
-        const from = Math.floor(y * frame.height / height);
-        if (!changed[from]) continue;
-        const at = y * width;
-        top = Math.min(top, y);
-        bottom = y + 1;
-        if (from === row) {
-          target.copyWithin(at, at - width, at);
-          continue;
-        }
-        row = from;
-        const start = from * frame.width;
-        for (let x = 0; x < width; x++) target[at + x] = source[start + columns[x]];
+      if (!module || !size) return false;
+      const { width, height } = size;
+      const at = module._souradnice_paint(width, height);
+      const [pixels, bands] = new Int32Array(module.HEAPU8.buffer, at, 2);
+      if (bands === 0) return false;
+      // A view of the module's memory: a grown memory leaves it detached.
+      if (!shown || shown.data.buffer !== module.HEAPU8.buffer || shownAt !== pixels ||
+          shown.width !== width || shown.height !== height) {
+        shown = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, width * height * 4),
+                              width, height);
+        shownAt = pixels;
       }
-      changed.fill(0);
-      if (top < bottom) context.putImageData(shown, 0, 0, 0, top, width, bottom - top);
-    }
-
-    // Marks the rows in which a new frame differs from the one shown.
-    function compare(rgba) {
-      // A pixel at a time where the bytes allow it (the module's buffer is
-      // aligned), else a byte at a time.
-      const words = rgba.byteOffset % 4 === 0;
-      const now = words ? new Uint32Array(rgba.buffer, rgba.byteOffset, rgba.length / 4) : rgba;
-      const old = words ? new Uint32Array(frame.data.buffer) : frame.data;
-      const perRow = words ? frame.width : frame.width * 4;
-      for (let r = 0; r < frame.height; r++) {
-        if (changed[r]) continue;
-        for (let i = r * perRow, end = i + perRow; i < end; i++) {
-          if (old[i] !== now[i]) { changed[r] = 1; break; }
-        }
-      }
+      const rows = new Int32Array(module.HEAPU8.buffer, at + 8, 2 * bands);
+      for (let i = 0; i < bands; i++) context.putImageData(shown, 0, 0, 0, rows[2 * i], width, rows[2 * i + 1]);
+      return true;
     }
 
     // The smallest number of CSS pixels that is a whole number of device
@@ -124,6 +112,9 @@
       return 1;
     }
 
+    // Only from the resize observer's callbacks (its first comes before the
+    // page is first painted) and at a new device scale, where the layout is
+    // up to date: reading the room forces none.
     function fit() {
       const ratio = window.devicePixelRatio || 1;
       const step = cssStep(ratio);
@@ -142,13 +133,13 @@
         left: `${x / unit * step}px`, top: `${y / unit * step}px`,
         width: `${width / unit * step}px`, height: `${height / unit * step}px`,
       });
-      if (shown && shown.width === width && shown.height === height) return;
+      if (size && size.width === width && size.height === height) return;
+      // A canvas given a size is black (alpha: false): the module paints the
+      // rows that are not.
       canvas.width = width;
       canvas.height = height;
-      shown = context.createImageData(width, height);
-      changed.fill(1);
-      columns = Int32Array.from({ length: width }, (_, x) => Math.floor(x * frame.width / width));
-      draw();
+      size = { width, height };
+      if (draw()) shownFirst();
     }
 
     // A new size of the room, or another device scale (zoom, another monitor).
@@ -156,21 +147,26 @@
     const watchScale = () => matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`)
         .addEventListener('change', () => { fit(); watchScale(); }, { once: true });
     watchScale();
-    fit();
     return {
-      frame,
-      show(rgba) { compare(rgba); frame.data.set(rgba); draw(); },
-      clear() { new Uint32Array(frame.data.buffer).fill(0xff000000); changed.fill(1); draw(); },
+      draw,
+      clear() {
+        if (!size) return;
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, size.width, size.height);
+      },
     };
   })();
 
-  state.frame = screen.frame;  // the screen's pixels as the program left them
+  // A frame of the program is on the canvas (one that came before the
+  // canvas had its size goes on with the size).
+  function shownFirst() {
+    if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
+  }
 
   const host = {
-    present(rgba) {
-      screen.show(rgba);
+    present() {
       state.frames++;
-      if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
+      if (screen.draw()) shownFirst();
     },
     keyArrived() {
       state.waiting = true;
@@ -194,7 +190,6 @@
     },
   };
 
-  let module = null;
   let scratch = 0;  // wasm memory for one key's two strings
   const encoder = new TextEncoder();
 
@@ -311,12 +306,15 @@
     state.stdout = '';
     state.status = null;
     state.error = null;
-    canvas.focus();
     // A test build may carry a run that ends in a run-time error (?fault).
     const entry = params.has('fault') && module._souradnice_run_fault
         ? 'souradnice_run_fault' : 'souradnice_run';
     module.ccall(entry, 'number', [], [], { async: true })
         .then(status => finish(status, null), error => finish(null, error));
+    // ccall returns at the run's first wait, after its first frame: the focus
+    // (which brings the page's style and layout up to date) comes after that
+    // frame, not before it.
+    canvas.focus();
   }
 
   window.addEventListener('keydown', onKeyDown);

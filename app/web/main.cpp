@@ -1,9 +1,12 @@
 // The drill's entry points in the browser, called by the page's script.
 #include <emscripten.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "class_code_exports.h"
@@ -32,6 +35,9 @@ struct CurrentRun {
 // The class code every run takes as its clock; none: the browser's clock.
 std::optional<TimeOfDay> class_code;
 
+// What the page's canvas shows, across runs.
+PageCanvas canvas;
+
 }  // namespace
 
 // From the next run on, the clock shows the class code: 1. A text that is no
@@ -47,7 +53,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_use_class_code(const char* text, 
 // One whole run of the drill; resolves (through ASYNCIFY) with its exit status
 // once the program has ended. The page may start another run after that.
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
-    WebHost host(class_code);
+    WebHost host(canvas, class_code);
     auto services = std::make_unique<Services>(host);
     DrillState state;
     current = {services.get(), &state};
@@ -56,6 +62,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
     } forget;
     return run_program(*services, [&state](Services& s) { DrillProgram::run(s, state); });
 }
+
+// The picture a run shows, painted at the canvas's width x height device
+// pixels for the page to put on it: [pixels, n, then the top and the height
+// of each of n bands of rows the canvas does not have yet]. The pixels are R,
+// G, B, A bytes, width to a row; n is 0 while nothing new is shown. Valid
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_paint(int width, int height) {
+    // A band for each run of changed Screen rows: 175 at most.
+    static std::array<int, 2 + Screen::height> answer;
+    const std::span<const Rect> bands = canvas.paint({width, height});
+    answer[0] = static_cast<int>(reinterpret_cast<std::uintptr_t>(canvas.pixels()));
+    answer[1] = static_cast<int>(bands.size());
+    for (std::size_t i = 0; i < bands.size() && 2 * i + 3 < answer.size(); ++i) {
+        answer[2 * i + 2] = bands[i].y;
+        answer[2 * i + 3] = bands[i].height;
+    }
+    return answer.data();
+}
+
+// The 640x350 Screen shown, as R, G, B, A bytes (null while none is), for
+// the page's tests. Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* souradnice_frame() { return canvas.frame(); }
 
 // Where a waiting run stands in the reading exercise, for the page's answer
 // sheet, as the drill's own state has it: [where, count, then letter, x, y of
@@ -83,7 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_reading() {
 // The self-test build's run: one key, then a service given an argument it
 // cannot take, which the drill itself never does.
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run_fault() {
-    WebHost host;
+    WebHost host(canvas);
     auto services = std::make_unique<Services>(host);
     return run_program(*services, [](Services& s) {
         set_graphics_mode(s, graphics_mode_640x350);

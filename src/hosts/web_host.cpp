@@ -1,7 +1,8 @@
 // Browser host (WebAssembly, built with Emscripten and ASYNCIFY).
 //
-// The Screen is painted into the page's canvas through an RGBA buffer in the
-// palette's colours; keys come from the page's keydown events, translated by
+// The Screen is painted here, at the canvas's own device pixels (the painter
+// the desktop windows use, over the whole canvas), and the page puts the
+// rows that changed on its canvas; keys come from the page's keydown events, translated by
 // the shared keymap; the beep is a WebAudio tone and the clock is the local
 // time of day, or a class code's time when the entry gives one. The program runs as one sequential call: every wait for a key
 // suspends it (ASYNCIFY) and hands the thread back to the browser until the
@@ -16,12 +17,13 @@
 // only learns whether a key was the program's and wakes a waiting run.
 //
 // Depends on: Emscripten (EM_JS/EM_ASYNC_JS, ASYNCIFY, C++ exceptions), the
-// keymap, and the page's script (web/souradnice-page.js), which provides
+// keymap, the window painter, and the page's script (web/souradnice-page.js), which provides
 // Module.host. The program's entry points are in app/web/main.cpp.
 #include "hosts/web_host.h"
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string_view>
@@ -31,9 +33,8 @@
 #include "platform/keymap.h"
 
 // The page's side: plain functions over Module.host, no state of ours.
-EM_JS(void, js_present, (const std::uint8_t* rgba, int width, int height), {
-    Module.host.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
-});
+// A new picture: the page asks for it at its canvas's size (PageCanvas::paint).
+EM_JS(void, js_present, (), { Module.host.present(); });
 // Resolves when the page has handed over a key.
 EM_ASYNC_JS(void, js_wait_key, (), { await Module.host.keyArrived(); });
 EM_ASYNC_JS(void, js_sleep, (int milliseconds), {
@@ -57,15 +58,58 @@ std::deque<KeyEvent>& inbox() {
     return keys;
 }
 
+// The palette as the canvas's R, G, B, A bytes, one 32-bit pixel each
+// (WebAssembly is little-endian).
+WindowColours canvas_colours() {
+    WindowColours colours{};
+    // Once a page: the loop is kept short rather than fast.
+#pragma clang loop unroll(disable)
+    for (Color c = 0; c < 16; ++c) {
+        const Rgb rgb = palette_rgb(c);
+        colours[c] = 0xFF000000u | std::uint32_t{rgb.b} << 16 | std::uint32_t{rgb.g} << 8 | rgb.r;
+    }
+    return colours;
+}
+
 }  // namespace
 
+bool PageCanvas::show(const Screen& screen) { return shown_.update(screen); }
+
+void PageCanvas::forget() {
+    shown_.forget();
+    painter_.reset();
+}
+
+std::span<const Rect> PageCanvas::paint(Size size) {
+    if (!shown_.shown() || size.width <= 0 || size.height <= 0) return {};
+    // The page's canvas is black at a new size and once the display was put
+    // back: only the rows that are not black need painting (few, on a menu).
+    if (!painter_ || !(size == size_)) {
+        if (!(size == size_))
+            pixels_.reset(new std::uint32_t[static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)]);
+        size_ = size;
+        if (!painter_) painter_.emplace(canvas_colours(), Placement::whole);
+        painter_->take_as_black(size);
+    }
+    return painter_->paint(*shown_.shown(), {pixels_.get(), size.width, size}, false);
+}
+
+const std::uint8_t* PageCanvas::frame() {
+    if (!shown_.shown()) return nullptr;
+    constexpr std::size_t bytes = std::size_t{Screen::width} * Screen::height * 4;
+    if (!rgba_) rgba_.reset(new std::uint8_t[bytes]);
+    to_rgba(*shown_.shown(), {rgba_.get(), bytes});
+    return rgba_.get();
+}
+
 // Keys of an ended run do not carry over.
-WebHost::WebHost(std::optional<TimeOfDay> fixed_clock) : fixed_clock_(fixed_clock) { inbox().clear(); }
+WebHost::WebHost(PageCanvas& canvas, std::optional<TimeOfDay> fixed_clock)
+    : canvas_(canvas), fixed_clock_(fixed_clock) {
+    inbox().clear();
+}
 
 void WebHost::present(const Screen& screen) {
-    if (!shown_.update(screen)) return;
-    to_rgba(screen, rgba_);
-    js_present(rgba_.data(), Screen::width, Screen::height);
+    if (canvas_.show(screen)) js_present();
 }
 
 void WebHost::pump_keys(KeyboardQueue& queue) {
@@ -90,7 +134,7 @@ void WebHost::write_stdout(std::string_view bytes) {
 void WebHost::pause(int milliseconds) { js_sleep(milliseconds); }
 
 void WebHost::restore_display() {
-    shown_.forget();
+    canvas_.forget();
     js_restore_display();
 }
 

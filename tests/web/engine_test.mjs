@@ -121,8 +121,9 @@ async function assertShownAsReplay(page, screen, what) {
   let first = null;
   for (let y = 0; y < box.height; y++) {
     for (let x = 0; x < box.width; x++) {
-      const want = box.palette[screen[Math.floor(y * 350 / box.height) * 640 +
-                                      Math.floor(x * 640 / box.width)]];
+      // The screen pixel under the device pixel's centre.
+      const want = box.palette[screen[Math.floor((2 * y + 1) * 350 / (2 * box.height)) * 640 +
+                                      Math.floor((2 * x + 1) * 640 / (2 * box.width))]];
       const got = shot.rgb[(box.top + y) * shot.width + box.left + x];
       if (got !== want && differing++ === 0) first = { x, y, got, want };
     }

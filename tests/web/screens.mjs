@@ -9,7 +9,8 @@ import { inflateSync } from 'node:zlib';
 // The screen's 640x350 pixels as colour indices (255 for a pixel in no
 // palette colour), as the page last drew them; and that the canvas shows
 // them: it holds the device pixels of its box, each a copy of the screen
-// pixel under it (column floor(x * 640 / width), row floor(y * 350 / height)).
+// pixel under its centre (column floor((x + 1/2) * 640 / width), row
+// floor((y + 1/2) * 350 / height)), as the desktop windows show it.
 export async function canvasIndices(page) {
   const { base64, misdrawn } = await page.evaluate(() => {
     const { frame, palette } = window.souradnice;
@@ -25,9 +26,10 @@ export async function canvasIndices(page) {
     const shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
     let misdrawn = 0;
     for (let y = 0; y < height; y++) {
-      const row = Math.floor(y * frame.height / height) * frame.width;
+      const row = Math.floor((2 * y + 1) * frame.height / (2 * height)) * frame.width;
       for (let x = 0; x < width; x++) {
-        if (colour(shown, y * width + x) !== out[row + Math.floor(x * frame.width / width)]) misdrawn++;
+        const column = Math.floor((2 * x + 1) * frame.width / (2 * width));
+        if (colour(shown, y * width + x) !== out[row + column]) misdrawn++;
       }
     }
     let text = '';
