@@ -13,8 +13,11 @@ public:
     // Whether screen differs from the picture shown (or none is shown yet);
     // if so, it is what is shown from now on.
     bool update(const Screen& screen) {
-        if (shown_ && *shown_ == screen) return false;
-        if (!shown_) shown_ = std::make_unique<Screen>();
+        if (!shown_) {
+            shown_ = std::make_unique<Screen>(screen);
+            return true;
+        }
+        if (*shown_ == screen) return false;
         *shown_ = screen;
         return true;
     }
