@@ -129,8 +129,16 @@ try {
     {
       const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
       // Bytes as they came over the wire, every request up to the first frame.
+      // A request the page cancels once it has what it needs (the module's
+      // stream, when the compiler is done before the gzip's last bytes) ends
+      // in loadingFailed: what came of it counts too.
       let received = 0;
+      const partly = new Map();
+      cdp.on('Network.dataReceived', e => {
+        partly.set(e.requestId, (partly.get(e.requestId) || 0) + e.encodedDataLength);
+      });
       cdp.on('Network.loadingFinished', e => { received += e.encodedDataLength; });
+      cdp.on('Network.loadingFailed', e => { received += partly.get(e.requestId) || 0; });
       await page.goto(server.url);
       figures.schoolFirstUncompressed.push(await firstFrame(page));
       figures.schoolFirstUncompressedBytes.push(received);
