@@ -56,6 +56,16 @@ if(TARGET souradnice-replay)
     set_tests_properties(web_sheet PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
+    # The check that picks what ASYNCIFY instruments, on a small module of its own.
+    find_program(EMXX_EXECUTABLE em++)
+    if(EMXX_EXECUTABLE)
+        add_test(NAME web_check_waits
+            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_waits_test.mjs
+                --check ${PROJECT_SOURCE_DIR}/web/check-waits.mjs --emxx ${EMXX_EXECUTABLE})
+        set_tests_properties(web_check_waits PROPERTIES TIMEOUT 300)
+    else()
+        message(WARNING "em++ is not installed: no test of web/check-waits.mjs")
+    endif()
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
         add_test(NAME web_print
