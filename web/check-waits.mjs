@@ -3,21 +3,27 @@
 // would carry on as if the wait had returned, and run again from its start
 // when the wait ends.
 //
-//   node check-waits.mjs MODULE.wasm SYMBOLS MODULE.js           check
-//   node check-waits.mjs --list OUT MODULE.wasm SYMBOLS MODULE.js and write their names
+//   node check-waits.mjs --list OUT MODULE.wasm SYMBOLS MODULE.js
+//       writes their names, for ASYNCIFY_ONLY, from a module that has its
+//       functions as written (linked with ASYNCIFY_ONLY=dynCall_*)
+//   node check-waits.mjs MODULE.wasm SYMBOLS MODULE.js
+//       fails, naming each function left out and the way it reaches a wait
 //
 // SYMBOLS is the module's symbol map (emcc --emit-symbol-map), which names the
 // functions; the module's script tells which imports wait (EM_ASYNC_JS gives
 // them as __asyncjs__NAME). What can reach a wait is worked out from the
-// module alone: a direct call reaches its callee; Emscripten's invoke_* (a
-// call inside a try, or with destructors to run) reaches the function its
-// first argument names when that is a constant; any other call through the
-// table (a virtual call, a std::function) may reach every function of the
-// table with the callee's signature. That is more than the C++ can reach,
-// never less. A function counts as instrumented when it reads ASYNCIFY's
-// state, which an instrumented function does on entry and after each call
-// that may wait. Fails, naming each function left out and the way it reaches
-// a wait, when one is.
+// module alone, and errs only towards more:
+// - a direct call reaches its callee;
+// - a call through the table whose slot is a constant (Emscripten's invoke_*,
+//   a call inside a try or with destructors to run, names its callee so)
+//   reaches that slot's function; so does one whose slot is a parameter that
+//   every caller passes as a constant (Binaryen's merged functions);
+// - any other (a virtual call, a std::function) may reach every function of
+//   the table with the callee's signature whose slot a pointer may hold: any
+//   word of the data, any constant that goes anywhere but into such a slot, a
+//   comparison or a memory address.
+// A function counts as instrumented when it reads ASYNCIFY's state, which an
+// instrumented function does on entry and after each call that may wait.
 import { readFileSync, writeFileSync } from 'node:fs';
 
 const args = process.argv.slice(2);
@@ -58,12 +64,17 @@ const signature = (params, results) => `${params.join(',')}->${results.join(',')
 const types = [];      // {params, results, sig} of each type index
 const functions = [];  // in index order, imports first
 const table = [];      // table slot -> function index
+const escaped = new Set();  // constants that may be a table slot kept for a call through a pointer
+const escape = values => { for (const v of values) if (typeof v === 'number') escaped.add(v); };
+const exported = new Set();
 let imports = 0;
 const newFunction = (index, type, imported) => ({
   name: names.get(index) ?? `#${index}`, type, imported,
   calls: [],        // direct callees
   invokes: [],      // {callee: invoke_* import, slot: constant first argument or null}
-  indirect: [],     // signatures of call_indirect
+  indirect: [],     // {sig, slot} of each call_indirect, the slot when it is a constant
+  callArgs: [],     // {callee, args} of each direct call, to follow a slot passed as an argument
+  paramsWritten: new Set(),
   globalsRead: new Set(), globalsWritten: new Set(),
 });
 
@@ -71,13 +82,19 @@ function initValue() {
   let value = null;
   for (let op = byte(); op !== 0x0b; op = byte()) {
     if (op === 0x41) value = sleb();
+    else if (op === 0x42) sleb();
+    else if (op === 0x23) uleb();
     else fail(`unexpected instruction 0x${op.toString(16)} in an initialiser`);
   }
   return value;
 }
 
-// Walks one function body with an abstract stack (a constant i32 or null for
-// anything else), to see the first argument of each call.
+// Walks one function body with an abstract stack (a constant i32, {param} for
+// a parameter as it came, or null for anything else), to see the first
+// argument of each call, and which
+// constants go anywhere but into an invoke_*'s first argument, a comparison
+// or a memory address: those may be kept as a pointer to a function.
+const comparison = op => op >= 0x45 && op <= 0x66;
 const unary = op => op === 0x45 || op === 0x50 || (op >= 0x67 && op <= 0x69) || (op >= 0x79 && op <= 0x7b)
   || (op >= 0x8b && op <= 0x91) || (op >= 0x99 && op <= 0x9f) || (op >= 0xa7 && op <= 0xc4);
 const binary = op => (op >= 0x46 && op <= 0x4f) || (op >= 0x51 && op <= 0x66) || (op >= 0x6a && op <= 0x78)
@@ -114,19 +131,22 @@ function readBody(func, end) {
       if (dead > 1) { if (op === 0x0b) --dead; continue; }
       dead = 0;
       const frame = frames.at(-1);
+      escape(stack.slice(frame?.height ?? 0));  // a block's results, or the function's
       if (!frame) break;  // the function's end
       stack.length = frame.height;
       if (op === 0x0b) { frames.pop(); push(frame.results); } else push(frame.params);
       continue;
     }
     // Immediates, which dead code has too.
-    let callee = null, indirectType = null, constant = null;
+    let callee = null, indirectType = null, constant = null, local = null;
     if (op === 0x10) callee = uleb();
     else if (op === 0x11) { indirectType = types[uleb()]; uleb(); }
     else if (op === 0x23) func.globalsRead.add(uleb());
     else if (op === 0x24) func.globalsWritten.add(uleb());
-    else if (op === 0x0c || op === 0x0d || (op >= 0x20 && op <= 0x22) || op === 0x25 || op === 0x26
-        || op === 0xd2) uleb();
+    else if (op >= 0x20 && op <= 0x22) {
+      local = uleb();
+      if (op !== 0x20 && local < func.type.params.length) func.paramsWritten.add(local);
+    } else if (op === 0x0c || op === 0x0d || op === 0x25 || op === 0x26 || op === 0xd2) uleb();
     else if (op === 0x0e) { for (let n = uleb(), i = 0; i <= n; ++i) uleb(); }
     else if (op === 0x1c) { const n = uleb(); at += n; }
     else if (op >= 0x28 && op <= 0x3e) { uleb(); uleb(); }
@@ -149,33 +169,46 @@ function readBody(func, end) {
       const target = functions[callee];
       const n = target.type.params.length;
       const args = dead ? [] : pop(n);
-      if (target.imported && invokeTarget(target.name)) func.invokes.push({ callee, slot: dead ? null : args[0] });
-      else func.calls.push(callee);
+      if (target.imported && invokeTarget(target.name)) {
+        func.invokes.push({ callee, slot: dead ? null : args[0] });
+        escape(args.slice(1));
+      } else {
+        func.calls.push(callee);
+        func.callArgs.push({ callee, args });
+        escape(args);
+      }
       if (!dead) push(target.type.results.length);
       continue;
     }
     if (indirectType) {
-      func.indirect.push(indirectType.sig);
-      if (!dead) { pop(indirectType.params.length + 1); push(indirectType.results.length); }
+      const operands = dead ? [] : pop(indirectType.params.length + 1);
+      func.indirect.push({ sig: indirectType.sig, slot: operands.at(-1) ?? null });
+      escape(operands.slice(0, -1));
+      if (!dead) push(indirectType.results.length);
       continue;
     }
     if (dead) continue;
+    // What a branch carries leaves with it.
+    if (op >= 0x0c && op <= 0x0f) escape(stack);
     if (op === 0x00 || op === 0x0c || op === 0x0e || op === 0x0f) { dead = 1; }
     else if (op === 0x01) {}
-    else if (op === 0x0d || op === 0x1a || op === 0x21 || op === 0x24) pop(1);
-    else if (op === 0x1b || op === 0x1c) { pop(3); push(1); }
-    else if (op === 0x20 || op === 0x23 || op === 0x3f || (op >= 0x42 && op <= 0x44) || op === 0xd0
+    else if (op === 0x0d || op === 0x1a) pop(1);
+    else if (op === 0x21 || op === 0x24) escape(pop(1));
+    else if (op === 0x1b || op === 0x1c) { escape(pop(3).slice(0, 2)); push(1); }
+    else if (op === 0x20) push(1, local < func.type.params.length ? { param: local } : null);
+    else if (op === 0x23 || op === 0x3f || (op >= 0x42 && op <= 0x44) || op === 0xd0
         || op === 0xd2) push(1);
     else if (op === 0x41) push(1, constant);
-    else if (op === 0x22 || op === 0x25 || op === 0x40 || (op >= 0x28 && op <= 0x35) || op === 0xd1
-        || unary(op)) { pop(1); push(1); }
-    else if (op === 0x26 || (op >= 0x36 && op <= 0x3e)) pop(2);
-    else if (binary(op)) { pop(2); push(1); }
+    else if ((op >= 0x28 && op <= 0x35) || comparison(op)) { pop(binary(op) ? 2 : 1); push(1); }
+    else if (op === 0x22 || op === 0x25 || op === 0x40 || op === 0xd1 || unary(op)) { escape(pop(1)); push(1); }
+    else if (op >= 0x36 && op <= 0x3e) escape(pop(2).slice(1));
+    else if (op === 0x26) escape(pop(2));
+    else if (binary(op)) { escape(pop(2)); push(1); }
     else if (op === 0xfc) {
-      if (sub <= 7) { pop(1); push(1); }
-      else if (sub === 15) { pop(2); push(1); }
+      if (sub <= 7) { escape(pop(1)); push(1); }
+      else if (sub === 15) { escape(pop(2)); push(1); }
       else if (sub === 16) push(1);
-      else if (sub !== 9 && sub !== 13) pop(3);
+      else if (sub !== 9 && sub !== 13) escape(pop(3));
     } else fail(`unknown instruction 0x${op.toString(16)} in ${func.name}`);
   }
 }
@@ -215,6 +248,28 @@ while (at < bytes.length) {
     }
   } else if (id === 3) {
     for (let n = uleb(), i = 0; i < n; ++i) functions.push(newFunction(functions.length, types[uleb()], false));
+  } else if (id === 7) {
+    for (let n = uleb(), i = 0; i < n; ++i) {
+      const length = uleb();
+      at += length;
+      const kind = byte();
+      const index = uleb();
+      if (kind === 0) exported.add(index);
+    }
+  } else if (id === 6) {
+    for (let n = uleb(), i = 0; i < n; ++i) { at += 2; escape([initValue()]); }
+  } else if (id === 11) {
+    // Every aligned word of the data may be a pointer to a function (a vtable's, say).
+    for (let n = uleb(), i = 0; i < n; ++i) {
+      const flags = uleb();
+      if (flags === 2) uleb();
+      const address = flags === 1 ? null : initValue();
+      const length = uleb();
+      for (let j = 0; j + 4 <= length; ++j) {
+        if (address === null || (address + j) % 4 === 0) escaped.add(bytes.readInt32LE(at + j));
+      }
+      at += length;
+    }
   } else if (id === 9) {
     for (let n = uleb(), i = 0; i < n; ++i) {
       if (uleb() !== 0) fail('an element segment of a kind this check does not read');
@@ -233,37 +288,43 @@ while (at < bytes.length) {
 }
 const byName = new Map(functions.map((f, i) => [f.name, i]));
 
-// ASYNCIFY's state: the one global that both asyncify_start_unwind and
-// asyncify_stop_unwind set.
-const runtime = name => {
-  const index = byName.get(name);
-  if (index === undefined) fail(`no ${name}: not linked with ASYNCIFY, or no symbol map`);
-  return functions[index];
-};
-const stateGlobals = [...runtime('asyncify_start_unwind').globalsWritten]
-  .filter(g => runtime('asyncify_stop_unwind').globalsWritten.has(g));
-if (stateGlobals.length !== 1) fail('cannot tell which global is ASYNCIFY\'s state');
-const [state] = stateGlobals;
-const instrumented = f => !f.imported && f.globalsRead.has(state);
-
 const waits = functions.filter(f => f.imported && script.includes(`__asyncjs__${f.name}`));
 if (waits.length === 0) fail('no import waits (no EM_ASYNC_JS in the script?)');
+
+// A slot a function takes as a parameter (as Binaryen's merged functions do)
+// is one of the constants its callers pass, when the function is called
+// from nowhere else and never changes the parameter.
+const inTable = new Set(table);
+const passed = functions.map(() => []);
+for (const f of functions) for (const { callee, args } of f.callArgs) passed[callee].push(args);
+function slotsOf(index, slot) {
+  if (slot === null || typeof slot === 'number') return [slot];
+  const f = functions[index];
+  const args = passed[index].map(a => a[slot.param]);
+  if (exported.has(index) || inTable.has(index) || f.paramsWritten.has(slot.param)
+      || !args.every(a => typeof a === 'number')) return [null];
+  return args;
+}
 
 // Who may call whom.
 const callers = functions.map(() => new Set());
 const tableBySignature = new Map();
-for (const index of new Set(table.filter(i => i !== undefined))) {
+// A call through a pointer reaches only functions whose slot a pointer may hold.
+for (const index of new Set(table.filter((i, slot) => i !== undefined && escaped.has(slot)))) {
   const sig = functions[index].type.sig;
   if (!tableBySignature.has(sig)) tableBySignature.set(sig, []);
   tableBySignature.get(sig).push(index);
 }
 functions.forEach((f, index) => {
   for (const callee of f.calls) callers[callee].add(index);
-  const through = new Set(f.indirect);
+  const through = new Set();
+  const byTable = (sig, slot) => {
+    if (slot !== null) { if (table[slot] !== undefined) callers[table[slot]].add(index); } else through.add(sig);
+  };
+  for (const { sig, slot } of f.indirect) for (const s of slotsOf(index, slot)) byTable(sig, s);
   for (const { callee, slot } of f.invokes) {
     callers[callee].add(index);
-    if (slot !== null && table[slot] !== undefined) callers[table[slot]].add(index);
-    else through.add(invokeTarget(functions[callee].name));
+    for (const s of slotsOf(index, slot)) byTable(invokeTarget(functions[callee].name), s);
   }
   for (const sig of through) for (const callee of tableBySignature.get(sig) ?? []) callers[callee].add(index);
 });
@@ -280,7 +341,6 @@ while (queue.length) {
   }
 }
 const reaching = [...reaches.keys()].map(i => functions[i]).filter(f => !f.imported);
-const missing = reaching.filter(f => !instrumented(f));
 // For ASYNCIFY_ONLY, where emcc reads "." as a space (a "*" matches it too)
 // and a name with a "*" in it is a pattern. A name that another pattern of
 // the list already matches is left out, as Binaryen warns of a pattern it
@@ -294,7 +354,24 @@ if (listFile) {
     && matches(other, reaching[i].name) && !(matches(pattern, reaching[j].name) && j > i)));
   if (!reaching.every(f => kept.some(pattern => matches(pattern, f.name)))) kept = patterns;
   writeFileSync(listFile, kept.map(pattern => `${pattern}\n`).join(''));
+  console.log(`check-waits: ${reaching.length} functions can reach a wait (${waits.map(f => f.name).join(', ')})`);
+  process.exit(0);
 }
+
+// ASYNCIFY's state: the one global that both asyncify_start_unwind and
+// asyncify_stop_unwind set.
+const runtime = name => {
+  const index = byName.get(name);
+  if (index === undefined) fail(`no ${name}: not linked with ASYNCIFY, or no symbol map`);
+  return functions[index];
+};
+const stateGlobals = [...runtime('asyncify_start_unwind').globalsWritten]
+  .filter(g => runtime('asyncify_stop_unwind').globalsWritten.has(g));
+if (stateGlobals.length !== 1) fail('cannot tell which global is ASYNCIFY\'s state');
+const [state] = stateGlobals;
+const instrumented = f => !f.imported && f.globalsRead.has(state);
+
+const missing = reaching.filter(f => !instrumented(f));
 if (missing.length) {
   console.error(`check-waits: ${wasmFile}: ${missing.length} function(s) can reach a wait but are not ` +
     'instrumented for ASYNCIFY; each with the way it reaches one:');

@@ -81,7 +81,7 @@ const waysToTheWait = ['PageHost::wait()', 'idle(Host&)', 'guarded(Host&, std::_
 
 test('the functions on every way to a wait are listed, and only those', () => {
   const list = join(scratch, 'all.txt');
-  const all = linkAndCheck([], list);
+  const all = linkAndCheck(['-sASYNCIFY_ONLY=dynCall_*'], list);
   assert.equal(all.status, 0, all.stderr);
   const listed = readFileSync(list, 'utf8').split('\n').filter(Boolean);
   for (const name of waysToTheWait) assert.ok(listed.includes(name), `${name} is not listed: ${listed.join(' | ')}`);
