@@ -2,9 +2,10 @@
 // modules and fails their build when something that can wait is left out,
 // against a small module with the drill's ways to a wait: a virtual call to
 // the host, a std::function body called inside a try (invoke_*), and direct
-// calls. Left out of the list one at a time, each function on a way to the
-// wait must fail the check by name; a function that cannot wait must not be
-// listed.
+// calls; and with pointers to a function that waits kept in a table of the
+// data and passed as an argument. Left out of the list one at a time, each
+// function on a way to the wait must fail the check by name; a function that
+// cannot wait must not be listed.
 //
 //   node check_waits_test.mjs --check FILE --emxx FILE
 import { test } from 'node:test';
@@ -42,6 +43,11 @@ struct PageHost final : Host {
 
 __attribute__((noinline)) void idle(Host& host) { host.wait(); }
 __attribute__((noinline)) void tally(Host& host, double value) { host.note(value); }
+using Step = void (*)(Host&);
+__attribute__((noinline)) void twice(Host& host) { idle(host); idle(host); }
+Step steps[2] = {idle, twice};
+__attribute__((noinline)) void step(Host& host, int i) { steps[i](host); }
+__attribute__((noinline)) void call_with(Step f, Host& host) { f(host); }
 __attribute__((noinline)) int guarded(Host& host, const std::function<void(Host&)>& body) {
     try {
         body(host);
@@ -56,8 +62,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int run() {
     return guarded(host, [](Host& h) {
         tally(h, 1.5);
         idle(h);
+        call_with(twice, h);
         std::string kept(40, 'x');
         idle(h);
+        step(h, kept.size() == 40);
         if (kept.size() == 40) throw 3;
     });
 }
@@ -77,7 +85,7 @@ function linkAndCheck(options, list = null) {
 }
 
 const waysToTheWait = ['PageHost::wait()', 'idle(Host&)', 'guarded(Host&, std::__2::function<void (Host&)> const&)',
-  'run', 'dynCall_vii'];
+  'run', 'dynCall_vii', 'step(Host&, int)', 'call_with(void (*)(Host&), Host&)'];
 
 test('the functions on every way to a wait are listed, and only those', () => {
   const list = join(scratch, 'all.txt');
@@ -102,7 +110,7 @@ test('the functions on every way to a wait are listed, and only those', () => {
     writeFileSync(without, listed.filter(n => n !== name).map(n => `${n}\n`).join(''));
     const result = linkAndCheck([`-sASYNCIFY_ONLY=@${without}`]);
     assert.equal(result.status, 1, `${name} left out, yet the check passed: ${result.stdout}`);
-    assert.ok(result.stderr.includes(`  ${name.replaceAll('*', '.')}\n`), `${name} not named:\n${result.stderr}`);
+    assert.ok(result.stderr.includes(`  ${name}\n`), `${name} not named:\n${result.stderr}`);
   }
 });
 
