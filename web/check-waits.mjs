@@ -17,7 +17,9 @@
 // - a call through the table whose slot is a constant (Emscripten's invoke_*,
 //   a call inside a try or with destructors to run, names its callee so)
 //   reaches that slot's function; so does one whose slot is a parameter that
-//   every caller passes as a constant (Binaryen's merged functions);
+//   every caller passes as a constant (Binaryen's merged functions); an
+//   invoke_* goes there through the module's dynCall_ of its signature, which
+//   is on the way too;
 // - any other (a virtual call, a std::function) may reach every function of
 //   the table with the callee's signature whose slot a pointer may hold: any
 //   word of the data, any constant that goes anywhere but into such a slot, a
@@ -90,10 +92,10 @@ function initValue() {
 }
 
 // Walks one function body with an abstract stack (a constant i32, {param} for
-// a parameter as it came, or null for anything else), to see the first
-// argument of each call, and which
-// constants go anywhere but into an invoke_*'s first argument, a comparison
-// or a memory address: those may be kept as a pointer to a function.
+// a parameter as it came, or null for anything else), to see the slot of each
+// call through the table, and which constants go anywhere but into such a
+// slot, a comparison or a memory address: those may be kept as a pointer to
+// a function.
 const comparison = op => op >= 0x45 && op <= 0x66;
 const unary = op => op === 0x45 || op === 0x50 || (op >= 0x67 && op <= 0x69) || (op >= 0x79 && op <= 0x7b)
   || (op >= 0x8b && op <= 0x91) || (op >= 0x99 && op <= 0x9f) || (op >= 0xa7 && op <= 0xc4);
@@ -315,18 +317,25 @@ for (const index of new Set(table.filter((i, slot) => i !== undefined && escaped
   if (!tableBySignature.has(sig)) tableBySignature.set(sig, []);
   tableBySignature.get(sig).push(index);
 }
+// A call through the table at a slot (null: any slot a pointer may hold).
+function byTable(from, sig, slot) {
+  const callees = slot === null ? tableBySignature.get(sig) ?? [] : table[slot] === undefined ? [] : [table[slot]];
+  for (const callee of callees) for (const caller of from) callers[callee].add(caller);
+}
+// Emscripten's invoke_X is JavaScript that calls the module's dynCall_X
+// (legalstub$dynCall_X where X has an i64), which is then on the stack too.
+const dynCalls = name => {
+  const x = name.slice(name.indexOf('invoke_') + 'invoke_'.length);
+  return [`dynCall_${x}`, `legalstub$dynCall_${x}`].map(n => byName.get(n)).filter(i => i !== undefined);
+};
 functions.forEach((f, index) => {
   for (const callee of f.calls) callers[callee].add(index);
-  const through = new Set();
-  const byTable = (sig, slot) => {
-    if (slot !== null) { if (table[slot] !== undefined) callers[table[slot]].add(index); } else through.add(sig);
-  };
-  for (const { sig, slot } of f.indirect) for (const s of slotsOf(index, slot)) byTable(sig, s);
+  for (const { sig, slot } of f.indirect) for (const s of slotsOf(index, slot)) byTable([index], sig, s);
   for (const { callee, slot } of f.invokes) {
     callers[callee].add(index);
-    for (const s of slotsOf(index, slot)) byTable(invokeTarget(functions[callee].name), s);
+    const name = functions[callee].name;
+    for (const s of slotsOf(index, slot)) byTable([index, ...dynCalls(name)], invokeTarget(name), s);
   }
-  for (const sig of through) for (const callee of tableBySignature.get(sig) ?? []) callers[callee].add(index);
 });
 
 // Everything that can reach a wait, each with the callee it reaches it through.
@@ -340,7 +349,8 @@ while (queue.length) {
     queue.push(caller);
   }
 }
-const reaching = [...reaches.keys()].map(i => functions[i]).filter(f => !f.imported);
+const reaching = [...reaches.keys()].map(i => functions[i]).filter(f => !f.imported)
+  .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
 // For ASYNCIFY_ONLY, where emcc reads "." as a space (a "*" matches it too)
 // and a name with a "*" in it is a pattern. A name that another pattern of
 // the list already matches is left out, as Binaryen warns of a pattern it
