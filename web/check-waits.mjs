@@ -10,9 +10,10 @@
 //       fails, naming each function left out and the way it reaches a wait
 //
 // SYMBOLS is the module's symbol map (emcc --emit-symbol-map), which names the
-// functions; the module's script tells which imports wait (EM_ASYNC_JS gives
-// them as __asyncjs__NAME). What can reach a wait is worked out from the
-// module alone, and errs only towards more:
+// functions; the module's script tells which of its imports wait (EM_ASYNC_JS
+// gives them as __asyncjs__NAME), beside Emscripten's own that may
+// (emscripten_sleep and the like). What can reach a wait is worked out from
+// the module alone, and errs only towards more:
 // - a direct call reaches its callee;
 // - a call through the table whose slot is a constant (Emscripten's invoke_*,
 //   a call inside a try or with destructors to run, names its callee so)
@@ -290,7 +291,10 @@ while (at < bytes.length) {
 }
 const byName = new Map(functions.map((f, i) => [f.name, i]));
 
-const waits = functions.filter(f => f.imported && script.includes(`__asyncjs__${f.name}`));
+// The imports that wait: ours (EM_ASYNC_JS), and Emscripten's own that may.
+const emscriptenWaits = /^(emscripten_(sleep|wget|wget_data|idb_\w+|scan_registers|lazy_load_code|fiber_swap)|SDL_Delay|fd_sync|__wasi_fd_sync|_emval_await|_dlopen_js)$/;
+const waits = functions.filter(f => f.imported
+  && (script.includes(`__asyncjs__${f.name}`) || emscriptenWaits.test(f.name)));
 if (waits.length === 0) fail('no import waits (no EM_ASYNC_JS in the script?)');
 
 // A slot a function takes as a parameter (as Binaryen's merged functions do)
