@@ -73,7 +73,7 @@
   // centre, so every engine shows the same picture at every size and scale
   // (each browser's own scaling of a small canvas picks pixels its own way).
   // The module paints them (the desktop windows' painter) into its memory and
-  // says which rows changed: a key changes a few rows, and a large display
+  // says which parts changed: a key changes a few rows, and a large display
   // has millions of pixels. The box keeps the 4:3 of the monitor the screen
   // was made for.
   const screen = (() => {
@@ -87,8 +87,8 @@
       if (!module || !size) return false;
       const { width, height } = size;
       const at = module._souradnice_paint(width, height);
-      const [pixels, bands] = new Int32Array(module.HEAPU8.buffer, at, 2);
-      if (bands === 0) return false;
+      const [pixels, parts] = new Int32Array(module.HEAPU8.buffer, at, 2);
+      if (parts === 0) return false;
       // A view of the module's memory: a grown memory leaves it detached.
       if (!shown || shown.data.buffer !== module.HEAPU8.buffer || shownAt !== pixels ||
           shown.width !== width || shown.height !== height) {
@@ -96,8 +96,10 @@
                               width, height);
         shownAt = pixels;
       }
-      const rows = new Int32Array(module.HEAPU8.buffer, at + 8, 2 * bands);
-      for (let i = 0; i < bands; i++) context.putImageData(shown, 0, 0, 0, rows[2 * i], width, rows[2 * i + 1]);
+      const part = new Int32Array(module.HEAPU8.buffer, at + 8, 4 * parts);  // x, y, width, height
+      for (let i = 0; i < 4 * parts; i += 4) {
+        context.putImageData(shown, 0, 0, part[i], part[i + 1], part[i + 2], part[i + 3]);
+      }
       return true;
     }
 

@@ -64,19 +64,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
 }
 
 // The picture a run shows, painted at the canvas's width x height device
-// pixels for the page to put on it: [pixels, n, then the top and the height
-// of each of n bands of rows the canvas does not have yet]. The pixels are R,
+// pixels for the page to put on it: [pixels, n, then the x, y, width and
+// height of each of n parts the canvas does not have yet]. The pixels are R,
 // G, B, A bytes, width to a row; n is 0 while nothing new is shown. Valid
 // until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_paint(int width, int height) {
-    // A band for each run of changed Screen rows: 175 at most.
-    static std::array<int, 2 + Screen::height> answer;
-    const std::span<const Rect> bands = canvas.paint({width, height});
+    // A part for each run of changed Screen rows: 175 at most.
+    static std::array<int, 2 + 4 * (Screen::height / 2)> answer;
+    const std::span<const Rect> parts = canvas.paint({width, height});
     answer[0] = static_cast<int>(reinterpret_cast<std::uintptr_t>(canvas.pixels()));
-    answer[1] = static_cast<int>(bands.size());
-    for (std::size_t i = 0; i < bands.size() && 2 * i + 3 < answer.size(); ++i) {
-        answer[2 * i + 2] = bands[i].y;
-        answer[2 * i + 3] = bands[i].height;
+    answer[1] = static_cast<int>(parts.size());
+    for (std::size_t i = 0; i < parts.size() && 4 * i + 5 < answer.size(); ++i) {
+        answer[4 * i + 2] = parts[i].x;
+        answer[4 * i + 3] = parts[i].y;
+        answer[4 * i + 4] = parts[i].width;
+        answer[4 * i + 5] = parts[i].height;
     }
     return answer.data();
 }

@@ -83,7 +83,7 @@ void PageCanvas::forget() {
 std::span<const Rect> PageCanvas::paint(Size size) {
     if (!shown_.shown() || size.width <= 0 || size.height <= 0) return {};
     // The page's canvas is black at a new size and once the display was put
-    // back: only the rows that are not black need painting (few, on a menu).
+    // back: only what is not black needs painting (a third, on the menu).
     if (!painter_ || !(size == size_)) {
         if (!(size == size_))
             pixels_.reset(new std::uint32_t[static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)]);

@@ -28,10 +28,10 @@ public:
     void forget();
 
     // The picture shown, painted at size over the whole of pixels(), for a
-    // canvas that is black at a new size and after forget(): only the rows
+    // canvas that is black at a new size and after forget(): only the parts
     // that differ from what the canvas has. Returns them (none while nothing
-    // is shown), valid until the next painting; the other rows of pixels()
-    // are not to be read.
+    // is shown), valid until the next painting; the rest of pixels() is not
+    // to be read.
     std::span<const Rect> paint(Size size);
     // R, G, B, A bytes, the painted width to a row.
     const std::uint32_t* pixels() const { return pixels_.get(); }

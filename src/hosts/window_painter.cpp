@@ -14,6 +14,28 @@ bool same_row(const Screen& a, const Screen& b, int y) {
     return std::memcmp(a.line(y), b.line(y), Screen::width) == 0;
 }
 
+struct Columns {
+    int first;
+    int end;
+};
+
+// The columns from the first to the last in which rows top..end-1 of a and
+// b differ, each of them differing somewhere.
+Columns changed_columns(const Screen& a, const Screen& b, int top, int end) {
+    Columns changed{Screen::width, 0};
+    for (int y = top; y < end; ++y) {
+        const std::uint8_t* p = a.line(y);
+        const std::uint8_t* q = b.line(y);
+        int x = 0;
+        while (x < changed.first && p[x] == q[x]) ++x;
+        changed.first = x;
+        x = Screen::width;
+        while (x > changed.end && p[x - 1] == q[x - 1]) --x;
+        changed.end = x;
+    }
+    return changed;
+}
+
 }  // namespace
 
 Rect letterbox(Size window) {
@@ -49,20 +71,20 @@ void WindowPainter::fit(Size size) {
         row_[static_cast<std::size_t>(y)] = nearest(y, Screen::height, picture_.height);
 }
 
-// Picture rows first..end-1; a row showing the same Screen row as the one
-// above it is a copy of it.
-void WindowPainter::paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const noexcept {
-    const auto width = static_cast<std::size_t>(picture_.width);
+// Picture columns left..right-1 of picture rows first..end-1; a row showing
+// the same Screen row as the one above it is a copy of it.
+void WindowPainter::paint_rows(const Screen& screen, const WindowPixels& out, Rect part) const noexcept {
     const std::uint16_t* column = column_.data();
-    for (int y = first; y < end; ++y) {
+    const int right = part.x + part.width;
+    for (int y = part.y; y < part.y + part.height; ++y) {
         std::uint32_t* to = out.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * out.pitch + picture_.x;
         const int source_row = row_[static_cast<std::size_t>(y)];
-        if (y > first && row_[static_cast<std::size_t>(y - 1)] == source_row) {
-            std::copy_n(to - out.pitch, width, to);
+        if (y > part.y && row_[static_cast<std::size_t>(y - 1)] == source_row) {
+            std::copy(to - out.pitch + part.x, to - out.pitch + right, to + part.x);
             continue;
         }
         const std::uint8_t* from = screen.line(source_row);
-        for (std::size_t x = 0; x < width; ++x) to[x] = colours_[from[column[x]] & 15];
+        for (int x = part.x; x < right; ++x) to[x] = colours_[from[column[x]] & 15];
     }
 }
 
@@ -88,14 +110,18 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
     if (everything) {
         fit(out.size);
         paint_bars(out);
-        paint_rows(screen, out, 0, picture_.height);
+        paint_rows(screen, out, {0, 0, picture_.width, picture_.height});
         if (!painted_) painted_ = std::make_unique<Screen>(screen);
         else if (&screen != painted_.get()) *painted_ = screen;
         changed_.push_back({0, 0, size_.width, size_.height});
         return changed_;
     }
-    // Runs of changed Screen rows, each painted over the picture rows that show it.
+    // Runs of changed Screen rows, each painted over the part of the picture
+    // that shows its changed columns.
     const Screen& shown = *painted_;
+    auto shown_from = [](const std::vector<std::uint16_t>& source, int from) {
+        return static_cast<int>(std::lower_bound(source.begin(), source.end(), from) - source.begin());
+    };
     int y = 0;
     while (y < Screen::height) {
         if (same_row(screen, shown, y)) {
@@ -104,11 +130,13 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
         }
         const int top = y;
         while (y < Screen::height && !same_row(screen, shown, y)) ++y;
-        const auto first = std::lower_bound(row_.begin(), row_.end(), top) - row_.begin();
-        const auto end = std::lower_bound(row_.begin(), row_.end(), y) - row_.begin();
-        if (first == end) continue;  // rows too thin to show at this size
-        paint_rows(screen, out, static_cast<int>(first), static_cast<int>(end));
-        changed_.push_back({picture_.x, picture_.y + static_cast<int>(first), picture_.width, static_cast<int>(end - first)});
+        const Columns columns = changed_columns(screen, shown, top, y);
+        Rect part{shown_from(column_, columns.first), shown_from(row_, top), 0, 0};
+        part.width = shown_from(column_, columns.end) - part.x;
+        part.height = shown_from(row_, y) - part.y;
+        if (part.empty()) continue;  // too thin to show at this size
+        paint_rows(screen, out, part);
+        changed_.push_back({picture_.x + part.x, picture_.y + part.y, part.width, part.height});
     }
     if (!changed_.empty()) *painted_ = screen;
     return changed_;

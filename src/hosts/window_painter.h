@@ -55,7 +55,8 @@ enum class Placement { letterbox, whole };
 // its placement, each of its pixels the Screen pixel under its centre
 // (nearest neighbour, in whole numbers; a centre on the edge between two
 // takes the right or lower one), black bars around it. After the first
-// painting only the rows of the Screen that changed are painted again.
+// painting only what shows the Screen's changes is painted again: for each
+// run of changed rows, the columns from the first to the last that changed.
 class WindowPainter {
 public:
     explicit WindowPainter(const WindowColours& colours, Placement placement = Placement::letterbox);
@@ -64,21 +65,21 @@ public:
     WindowPainter& operator=(const WindowPainter&) = delete;
 
     // Brings out up to date with screen: the whole window when everything
-    // is asked for (new pixels, another size), otherwise the rows that
-    // differ from the Screen last painted. Returns the parts of the window
-    // that changed (none when nothing did), valid until the next painting.
+    // is asked for (new pixels, another size), otherwise what differs from
+    // the Screen last painted. Returns the parts of the window that changed
+    // (none when nothing did), valid until the next painting.
     const std::vector<Rect>& paint(const Screen& screen, const WindowPixels& out, bool everything);
     // The whole window again from the Screen last painted (none before the first).
     const std::vector<Rect>& repaint(const WindowPixels& out);
     // The window's pixels are all black at this size (a canvas just given
     // it, or cleared), as a painting of a black Screen: the next painting
-    // paints and reports only the rows that are not black.
+    // paints and reports only what is not black.
     void take_as_black(Size size);
 
 private:
     void fit(Size size);
     void paint_bars(const WindowPixels& out) const noexcept;
-    void paint_rows(const Screen& screen, const WindowPixels& out, int first, int end) const noexcept;
+    void paint_rows(const Screen& screen, const WindowPixels& out, Rect part) const noexcept;
 
     WindowColours colours_;
     Placement placement_;

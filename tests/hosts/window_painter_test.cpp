@@ -191,9 +191,27 @@ TEST(WindowPainter, ACentreOnAnEdgeTakesTheLaterPixel) {
     EXPECT_EQ(window.at(3, 300), 100u);
 }
 
-// After the first painting only the rows that changed are painted and
-// reported; the rest of the window is left alone, and what is painted is
-// what a whole painting gives.
+bool in_any(const std::vector<Rect>& rects, int x, int y) {
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    });
+}
+
+// Each rect lies inside the picture.
+void expect_inside(const std::vector<Rect>& rects, const Rect& p) {
+    for (const Rect& r : rects) {
+        EXPECT_FALSE(r.empty());
+        EXPECT_GE(r.x, p.x);
+        EXPECT_GE(r.y, p.y);
+        EXPECT_LE(r.x + r.width, p.x + p.width);
+        EXPECT_LE(r.y + r.height, p.y + p.height);
+    }
+}
+
+// After the first painting only what shows the changes is painted and
+// reported (for each run of changed rows, its columns from the first change
+// to the last); the rest of the window is left alone, and what is painted
+// is what a whole painting gives.
 TEST(WindowPainter, OnlyChangedRowsAgain) {
     for (const Painting& painting : paintings()) {
         SCOPED_TRACE(painting.name());
@@ -204,9 +222,11 @@ TEST(WindowPainter, OnlyChangedRowsAgain) {
         painter.paint(*screen, window.view(), true);
         EXPECT_TRUE(painter.paint(*screen, window.view(), false).empty()) << "nothing changed";
 
-        // Text row 10 (pixel rows 126..139) and the last pixel row change.
+        // Text row 10 (pixel rows 126..139) and two pixels of the last row
+        // change (two, so that one shows even below 640 columns).
         for (int x = 0; x < Screen::width; x += 3) screen->set_pixel(x, 130, 4);
         screen->set_pixel(7, 349, 2);
+        screen->set_pixel(8, 349, 2);
         const Rect p = painting.picture();
         Window fresh(size);
         WindowPainter{test_colours(), painting.placement}.paint(*screen, fresh.view(), true);
@@ -216,22 +236,16 @@ TEST(WindowPainter, OnlyChangedRowsAgain) {
             if (v != Window::padding) v = 7;
         const auto changed = painter.paint(*screen, window.view(), false);
         ASSERT_EQ(changed.size(), 2u);
-        for (const Rect& r : changed) {
-            EXPECT_EQ(r.x, p.x);
-            EXPECT_EQ(r.width, p.width);
-        }
-        // The rects hold exactly the window rows whose pixels show rows 130 and 349.
+        expect_inside(changed, p);
+        // The last row's two pixels: a rect as narrow as they show.
+        EXPECT_LE(changed[1].width, 2 * p.width / Screen::width + 2);
         for (int y = 0; y < size.height; ++y) {
-            const bool in_rect = std::any_of(changed.begin(), changed.end(),
-                                             [&](const Rect& r) { return y >= r.y && y < r.y + r.height; });
-            const bool shows_change = !std::equal(fresh.pixels.begin() + y * window.pitch,
-                                                  fresh.pixels.begin() + (y + 1) * window.pitch,
-                                                  before.begin() + y * window.pitch);
-            if (shows_change) {
-                EXPECT_TRUE(in_rect) << "row " << y << " changed but was not reported";
-            }
             for (int x = 0; x < size.width; ++x) {
-                const bool inside = in_rect && x >= p.x && x < p.x + p.width;
+                const auto at = static_cast<std::size_t>(y * window.pitch + x);
+                const bool inside = in_any(changed, x, y);
+                if (fresh.pixels[at] != before[at]) {
+                    ASSERT_TRUE(inside) << x << "," << y << " changed but was not reported";
+                }
                 ASSERT_EQ(window.at(x, y), inside ? fresh.at(x, y) : 7u) << x << "," << y;
             }
         }
@@ -239,9 +253,10 @@ TEST(WindowPainter, OnlyChangedRowsAgain) {
 }
 
 // Onto pixels taken as black (a canvas just sized or cleared), a painting
-// writes and reports only the window rows showing Screen rows that are not
-// black, and they come out as in a whole painting; the next painting goes
-// on from there.
+// writes and reports only what shows the Screen's pixels that are not
+// black: the window rows showing Screen rows that are not, from the first
+// such column to the last; they come out as in a whole painting, and the
+// next painting goes on from there.
 TEST(WindowPainter, OntoBlackOnlyTheRowsThatAreNot) {
     for (const Painting& painting : paintings()) {
         SCOPED_TRACE(painting.name());
@@ -258,6 +273,7 @@ TEST(WindowPainter, OntoBlackOnlyTheRowsThatAreNot) {
         const auto changed = painter.paint(*screen, window.view(), false);
         const Rect p = painting.picture();
         ASSERT_FALSE(changed.empty());
+        expect_inside(changed, p);
         for (int y = 0; y < size.height; ++y) {
             const bool in_rect = std::any_of(changed.begin(), changed.end(),
                                              [&](const Rect& r) { return y >= r.y && y < r.y + r.height; });
@@ -265,12 +281,19 @@ TEST(WindowPainter, OntoBlackOnlyTheRowsThatAreNot) {
             for (int x = 0; x < size.width; ++x) shows_colour = shows_colour || fresh.at(x, y) != 100u;
             ASSERT_EQ(in_rect, shows_colour) << "row " << y;
             for (int x = 0; x < size.width; ++x) {
-                const bool inside = in_rect && x >= p.x && x < p.x + p.width;
+                const bool inside = in_any(changed, x, y);
+                if (fresh.at(x, y) != 100u) {
+                    ASSERT_TRUE(inside) << x << "," << y;
+                }
                 ASSERT_EQ(window.at(x, y), inside ? fresh.at(x, y) : Window::padding) << x << "," << y;
             }
         }
+        // The piece of row 200 is reported as narrow as it shows.
+        const auto piece = std::find_if(changed.begin(), changed.end(), [&](const Rect& r) { return r.width < p.width; });
+        ASSERT_NE(piece, changed.end());
+        EXPECT_LE(piece->width, 8 * p.width / Screen::width + 2);
         EXPECT_TRUE(painter.paint(*screen, window.view(), false).empty()) << "nothing changed since";
-        // Taken as black again (the canvas cleared), the same rows once more.
+        // Taken as black again (the canvas cleared), the same parts once more.
         painter.take_as_black(size);
         EXPECT_EQ(painter.paint(*screen, window.view(), false), changed);
     }
