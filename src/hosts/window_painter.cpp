@@ -1,6 +1,7 @@
 #include "hosts/window_painter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -10,22 +11,23 @@ namespace {
 constexpr int aspect_width = 4;
 constexpr int aspect_height = 3;
 
-bool same_row(const Screen& a, const Screen& b, int y) {
-    return std::memcmp(a.line(y), b.line(y), Screen::width) == 0;
-}
+// A Screen row of colour 0, what pixels taken as black show.
+constexpr std::array<std::uint8_t, Screen::width> black_row{};
 
 struct Columns {
     int first;
     int end;
 };
 
-// The columns from the first to the last in which rows top..end-1 of a and
-// b differ, each of them differing somewhere.
-Columns changed_columns(const Screen& a, const Screen& b, int top, int end) {
+// The columns from the first to the last in which rows top..end-1 of the
+// Screen differ from the rows shown before (was(y)), each of them differing
+// somewhere.
+template <class Was>
+Columns changed_columns(const Screen& screen, Was was, int top, int end) {
     Columns changed{Screen::width, 0};
     for (int y = top; y < end; ++y) {
-        const std::uint8_t* p = a.line(y);
-        const std::uint8_t* q = b.line(y);
+        const std::uint8_t* p = screen.line(y);
+        const std::uint8_t* q = was(y);
         int x = 0;
         while (x < changed.first && p[x] == q[x]) ++x;
         changed.first = x;
@@ -106,31 +108,31 @@ void WindowPainter::paint_bars(const WindowPixels& out) const noexcept {
 const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const WindowPixels& out, bool everything) {
     changed_.clear();
     if (out.size.width <= 0 || out.size.height <= 0) return changed_;
-    if (!painted_ || !(out.size == size_)) everything = true;
+    if ((!painted_ && !black_) || !(out.size == size_)) everything = true;
     if (everything) {
         fit(out.size);
         paint_bars(out);
         paint_rows(screen, out, {0, 0, picture_.width, picture_.height});
-        if (!painted_) painted_ = std::make_unique<Screen>(screen);
-        else if (&screen != painted_.get()) *painted_ = screen;
+        keep(screen);
         changed_.push_back({0, 0, size_.width, size_.height});
         return changed_;
     }
     // Runs of changed Screen rows, each painted over the part of the picture
     // that shows its changed columns.
-    const Screen& shown = *painted_;
+    auto was = [this](int y) { return black_ ? black_row.data() : painted_->line(y); };
+    auto same_row = [&](int y) { return std::memcmp(screen.line(y), was(y), Screen::width) == 0; };
     auto shown_from = [](const std::vector<std::uint16_t>& source, int from) {
         return static_cast<int>(std::lower_bound(source.begin(), source.end(), from) - source.begin());
     };
     int y = 0;
     while (y < Screen::height) {
-        if (same_row(screen, shown, y)) {
+        if (same_row(y)) {
             ++y;
             continue;
         }
         const int top = y;
-        while (y < Screen::height && !same_row(screen, shown, y)) ++y;
-        const Columns columns = changed_columns(screen, shown, top, y);
+        while (y < Screen::height && !same_row(y)) ++y;
+        const Columns columns = changed_columns(screen, was, top, y);
         Rect part{shown_from(column_, columns.first), shown_from(row_, top), 0, 0};
         part.width = shown_from(column_, columns.end) - part.x;
         part.height = shown_from(row_, y) - part.y;
@@ -138,18 +140,32 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
         paint_rows(screen, out, part);
         changed_.push_back({picture_.x + part.x, picture_.y + part.y, part.width, part.height});
     }
-    if (!changed_.empty()) *painted_ = screen;
+    if (!changed_.empty()) keep(screen);
     return changed_;
 }
 
+void WindowPainter::keep(const Screen& screen) {
+    if (!painted_) painted_ = std::make_unique<Screen>(screen);
+    else if (&screen != painted_.get()) *painted_ = screen;
+    black_ = false;
+}
+
+// No black Screen is made for it (224 KB cleared): the rows compared with
+// are one black row.
 void WindowPainter::take_as_black(Size size) {
     fit(size);
-    if (!painted_) painted_ = std::make_unique<Screen>();
-    else painted_->fill(0);
+    black_ = true;
 }
 
 const std::vector<Rect>& WindowPainter::repaint(const WindowPixels& out) {
     changed_.clear();
+    if (black_) {
+        if (!(out.size == size_)) fit(out.size);
+        for (int y = 0; y < size_.height; ++y)
+            std::fill_n(out.pixels + static_cast<std::ptrdiff_t>(y) * out.pitch, size_.width, colours_[0]);
+        changed_.push_back({0, 0, size_.width, size_.height});
+        return changed_;
+    }
     if (!painted_) return changed_;
     return paint(*painted_, out, true);
 }

@@ -80,6 +80,7 @@ private:
     void fit(Size size);
     void paint_bars(const WindowPixels& out) const noexcept;
     void paint_rows(const Screen& screen, const WindowPixels& out, Rect part) const noexcept;
+    void keep(const Screen& screen);  // as what the window shows now
 
     WindowColours colours_;
     Placement placement_;
@@ -88,6 +89,7 @@ private:
     std::vector<std::uint16_t> column_;  // the Screen column of each picture column
     std::vector<std::uint16_t> row_;     // the Screen row of each picture row
     std::unique_ptr<Screen> painted_;    // 224 KB: on the heap
+    bool black_ = false;                 // the window shows black, not painted_
     std::vector<Rect> changed_;
 };
 

@@ -296,6 +296,12 @@ TEST(WindowPainter, OntoBlackOnlyTheRowsThatAreNot) {
         // Taken as black again (the canvas cleared), the same parts once more.
         painter.take_as_black(size);
         EXPECT_EQ(painter.paint(*screen, window.view(), false), changed);
+        // And painted again whole while taken as black: all black.
+        painter.take_as_black(size);
+        Window again(size);
+        EXPECT_EQ(painter.repaint(again.view()), (std::vector<Rect>{{0, 0, size.width, size.height}}));
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) ASSERT_EQ(again.at(x, y), 100u) << x << "," << y;
     }
 }
 
