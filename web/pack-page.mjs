@@ -1,21 +1,26 @@
-// Makes the one-file page small: the whole page (markup, styles, scripts,
-// the print view's page) and its WebAssembly module, each gzipped and written
-// in 85 printable characters per 4 bytes (a quarter more than the bytes, where
-// base64 adds a third), inside a short page whose loader (single-file-loader.js)
-// unpacks them with the browser's DecompressionStream.
+// Makes the one-file page small and quick to start: the page's markup and
+// styles stay as they are, for the browser to parse and lay out while the
+// rest unpacks; its scripts (in their order) and its WebAssembly module are
+// each gzipped and written in 85 printable characters per 4 bytes (a quarter
+// more than the bytes, where base64 adds a third); the loader
+// (single-file-loader.js) unpacks them with the browser's DecompressionStream
+// and runs the scripts as the page would have.
 //
-//   node pack-page.mjs PAGE.html MODULE.wasm LOADER.js OUT.html
+//   node pack-page.mjs PAGE.html MODULE.wasm LOADER.js DECODER.wasm OUT.html
+//
+// PAGE.html is the page with every script written into it (inline-page.cmake);
+// DECODER.wasm turns the characters back into bytes (base85-decoder.wat).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-const [pagePath, modulePath, loaderPath, outPath] = process.argv.slice(2);
+const [pagePath, modulePath, loaderPath, decoderPath, outPath] = process.argv.slice(2);
 if (!outPath) {
-  console.error('usage: node pack-page.mjs PAGE.html MODULE.wasm LOADER.js OUT.html');
+  console.error('usage: node pack-page.mjs PAGE.html MODULE.wasm LOADER.js DECODER.wasm OUT.html');
   process.exit(2);
 }
 
 // Printable ASCII from '#' on without '<' (which could end or open an element
-// inside a script element) and '\'; the loader keeps the same list.
+// inside a script element) and '\'; the decoder knows the same list.
 const alphabet = [...Array(92).keys()].map(i => String.fromCharCode(0x23 + i))
     .filter(c => c !== '<' && c !== '\\').slice(0, 85).join('');
 
@@ -42,23 +47,34 @@ const packed = (id, bytes) => {
       `${encode(gzipped)}</script>\n`;
 };
 
+// Between two scripts in the packed text: no script holds it.
+const separator = '\0';
+
 const page = readFileSync(pagePath, 'utf8');
-const head = page.slice(0, page.indexOf('<style>'));
-// What the browser needs before anything is unpacked: the encoding, the
-// viewport, the title; the loader moves the page's own head in afterwards.
-const early = head.split('\n').filter(line => /^<(meta|title|link rel="icon")/.test(line));
+// The scripts that run (those without a type; one with a type, such as the
+// print view's page, is text and stays where it is). Each stands after all
+// of the markup, so running them once the page has been parsed changes nothing.
+const running = /<script>([\s\S]*?)<\/script>\n?/g;
+const scripts = [...page.matchAll(running)].map(found => found[1]);
+if (!scripts.length) {
+  console.error(`${pagePath}: no script to pack`);
+  process.exit(1);
+}
+if (scripts.some(code => code.includes(separator))) {
+  console.error(`${pagePath}: a script holds a NUL character`);
+  process.exit(1);
+}
+const markup = page.replace(running, '');
+const end = markup.lastIndexOf('</body>');
+if (end < 0) {
+  console.error(`${pagePath}: no </body>`);
+  process.exit(1);
+}
 const loader = readFileSync(loaderPath, 'utf8').replaceAll('</script', '<\\/script');
-writeFileSync(outPath, [
-  '<!DOCTYPE html>',
-  '<html lang="cs" data-single-file>',
-  '<head>',
-  ...early,
-  '<style>html, body { margin: 0; height: 100%; background: #000; color: #ccc; }</style>',
-  '</head>',
-  '<body>',
-  packed('packed-page', Buffer.from(page, 'utf8')) +
-  packed('packed-module', readFileSync(modulePath)) +
-  `<script>\n${loader}</script>`,
-  '</body>',
-  '</html>',
-  ''].join('\n'));
+writeFileSync(outPath, markup.slice(0, end) +
+    packed('packed-module', readFileSync(modulePath)) +
+    // A script element cannot hold "</script", so the page's scripts have
+    // it written "<\/script" already, which means the same inside them.
+    packed('packed-scripts', Buffer.from(scripts.join(separator), 'utf8')) +
+    `<script data-decoder="${readFileSync(decoderPath).toString('base64')}">\n${loader}</script>\n` +
+    markup.slice(end));

@@ -1,30 +1,31 @@
-// The one-file page's loader. The file carries its page and its WebAssembly
-// module gzipped (pack-page.mjs); the browser's own DecompressionStream
-// unpacks them. The module is compiled once, and every instance of it (the
-// drill's, the print view's) is made from that compiled module, so opening
-// the print view unpacks nothing more.
+// The one-file page's loader. The file carries the page's markup as it is,
+// and its scripts and WebAssembly module gzipped (pack-page.mjs); the
+// browser's own DecompressionStream unpacks them. The module is compiled as
+// it unpacks, once, and every instance of it (the drill's, the print view's)
+// is made from that compiled module, so opening the print view unpacks
+// nothing more.
 (() => {
-  const alphabet = [...Array(92).keys()].map(i => String.fromCharCode(0x23 + i))
-      .filter(c => c !== '<' && c !== '\\').slice(0, 85).join('');
-  const digit = new Uint8Array(128);
-  for (let i = 0; i < alphabet.length; i++) digit[alphabet.charCodeAt(i)] = i;
+  // The packed text's decoder (base85-decoder.wat), which pack-page.mjs
+  // gives this script as its data-decoder, in base64.
+  const decoder = new WebAssembly.Module(
+      Uint8Array.from(atob(document.currentScript.dataset.decoder), c => c.charCodeAt(0)));
 
-  // The gzip bytes of one packed element, which then leaves the page.
+  // The gzip bytes of one packed element, which then leaves the page. The
+  // text is ASCII, so the browser's own encoder copies it into the decoder's
+  // memory a character a byte.
   function packedBytes(id) {
     const element = document.getElementById(id);
     const text = element.textContent;
-    const bytes = new Uint8Array(text.length / 5 * 4);
-    const view = new DataView(bytes.buffer);
-    for (let at = 0, out = 0; at < text.length; at += 5, out += 4) {
-      let value = 0;
-      for (let k = 0; k < 5; k++) value = value * 85 + digit[text.charCodeAt(at + k)];
-      view.setUint32(out, value);
-    }
     element.remove();
-    return bytes.subarray(0, Number(element.dataset.bytes));
+    const memory = new WebAssembly.Memory({ initial: Math.ceil((text.length + 1) / 65536) });
+    const { written } = new TextEncoder().encodeInto(text, new Uint8Array(memory.buffer));
+    new WebAssembly.Instance(decoder, { page: { memory } }).exports.decode(written);
+    return new Uint8Array(memory.buffer, 0, Number(element.dataset.bytes));
   }
 
+  // Instead of the page, which cannot run.
   function say(text) {
+    document.body.replaceChildren();
     const line = document.createElement('p');
     line.style.cssText = 'margin: 0; padding: 2em; font: 18px/1.4 system-ui, sans-serif';
     line.textContent = text;
@@ -38,11 +39,12 @@
         'a novější), nebo otevřete Souřadnice ze serveru školy.');
     return;
   }
-  const unpacked = id => new Response(
-      new Blob([packedBytes(id)]).stream().pipeThrough(new DecompressionStream('gzip')));
+  const unpacked = (id, headers = {}) => new Response(
+      new Blob([packedBytes(id)]).stream().pipeThrough(new DecompressionStream('gzip')), { headers });
 
-  const moduleResponse = unpacked('packed-module');
-  const compiled = moduleResponse.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+  // Compiled as it unpacks.
+  const compiled = WebAssembly.compileStreaming(
+      unpacked('packed-module', { 'Content-Type': 'application/wasm' }));
   // Every factory call gets its instance from the compiled module.
   function fromCompiled(factory) {
     return (options = {}) => Promise.race([
@@ -57,28 +59,19 @@
     ]);
   }
 
-  // A script moved from the parsed page would never run, so each is made anew,
-  // in the page's order; one added this way runs as it is added.
-  function place(node, into) {
-    if (node.nodeName !== 'SCRIPT') {
-      into.append(document.adoptNode(node));
-      return;
+  // The page's scripts, in its order, each a script element of its own, as
+  // they stood in the page (one added this way runs as it is added). The
+  // module's own script comes first; its factory then takes the module
+  // compiled above.
+  unpacked('packed-scripts').text().then(text => {
+    for (const code of text.split('\0')) {
+      const script = document.createElement('script');
+      script.textContent = code;
+      document.body.append(script);
+      if (typeof window.createSouradnice === 'function' && !window.createSouradnice.fromCompiled) {
+        window.createSouradnice = fromCompiled(window.createSouradnice);
+        window.createSouradnice.fromCompiled = true;
+      }
     }
-    const script = document.createElement('script');
-    for (const { name, value } of node.attributes) script.setAttribute(name, value);
-    script.textContent = node.textContent;
-    into.append(script);
-    if (typeof window.createSouradnice === 'function' && !window.createSouradnice.fromCompiled) {
-      window.createSouradnice = fromCompiled(window.createSouradnice);
-      window.createSouradnice.fromCompiled = true;
-    }
-  }
-
-  unpacked('packed-page').text().then(html => {
-    const page = new DOMParser().parseFromString(html, 'text/html');
-    for (const node of [...page.head.children]) {
-      if (node.nodeName !== 'META' && node.nodeName !== 'TITLE') place(node, document.head);
-    }
-    for (const node of [...page.body.childNodes]) place(node, document.body);
   }).catch(error => say(`Stránku se nepodařilo rozbalit: ${error}`));
 })();

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the page packed inside the one-file page (souradnice.html) to
-stdout, or with --module the module's size, so that the package tests can
-look inside it without a browser.
+"""Writes the one-file page (souradnice.html) as a page with its scripts
+unpacked into it, to stdout, or with --module the size of the module packed
+inside it, so that the package tests can look inside it without a browser.
 
     unpack_single_file.py PAGE.html [--module]
 """
@@ -14,7 +14,7 @@ DIGIT = {c: i for i, c in enumerate(ALPHABET)}
 
 
 def packed(html, name):
-    found = re.search(r'<script type="application/x-gzip-85" id="%s" data-bytes="(\d+)">([^<]*)</script>'
+    found = re.search(r'<script type="application/x-gzip-85" id="%s" data-bytes="(\d+)">([^<]*)</script>\n?'
                       % name, html)
     if not found:
         sys.exit(f'{sys.argv[1]}: no {name} inside')
@@ -25,18 +25,21 @@ def packed(html, name):
         for c in text[at:at + 5]:
             value = value * 85 + DIGIT[c]
         out += value.to_bytes(4, 'big')
-    return gzip.decompress(bytes(out[:int(found.group(1))]))
+    return found, gzip.decompress(bytes(out[:int(found.group(1))]))
 
 
 def main():
     html = open(sys.argv[1], encoding='utf-8').read()
+    found, module = packed(html, 'packed-module')
     if sys.argv[2:] == ['--module']:
-        module = packed(html, 'packed-module')
         if module[:4] != b'\0asm':
             sys.exit(f'{sys.argv[1]}: the packed module is no WebAssembly')
         print(len(module))
-    else:
-        sys.stdout.write(packed(html, 'packed-page').decode('utf-8'))
+        return
+    html = html[:found.start()] + html[found.end():]
+    found, scripts = packed(html, 'packed-scripts')
+    unpacked = ''.join(f'<script>\n{code}\n</script>\n' for code in scripts.decode('utf-8').split('\0'))
+    sys.stdout.write(html[:found.start()] + unpacked + html[found.end():])
 
 
 main()
