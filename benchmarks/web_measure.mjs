@@ -127,21 +127,16 @@ try {
       await context.close();
     }
     {
-      const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
-      // Bytes as they came over the wire, every request up to the first frame.
-      // A request the page cancels once it has what it needs (the module's
-      // stream, when the compiler is done before the gzip's last bytes) ends
-      // in loadingFailed: what came of it counts too.
-      let received = 0;
-      const partly = new Map();
-      cdp.on('Network.dataReceived', e => {
-        partly.set(e.requestId, (partly.get(e.requestId) || 0) + e.encodedDataLength);
-      });
-      cdp.on('Network.loadingFinished', e => { received += e.encodedDataLength; });
-      cdp.on('Network.loadingFailed', e => { received += partly.get(e.requestId) || 0; });
+      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
       await page.goto(server.url);
-      figures.schoolFirstUncompressed.push(await firstFrame(page));
-      figures.schoolFirstUncompressedBytes.push(received);
+      const at = await firstFrame(page);
+      figures.schoolFirstUncompressed.push(at);
+      // Bytes as they came over the wire, headers included, of the page and
+      // of everything it had received by its first frame.
+      figures.schoolFirstUncompressedBytes.push(await page.evaluate(at =>
+        [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+            .filter(entry => entry.responseEnd <= at)
+            .reduce((sum, entry) => sum + entry.transferSize, 0), at));
       await context.close();
     }
   }

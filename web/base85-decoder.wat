@@ -1,5 +1,5 @@
 ;; Turns the one-file page's packed text back into bytes, for its loader
-;; (single-file-loader.js): far quicker than a loop of the loader's own, which
+;; (page-loader.js): far quicker than a loop of the loader's own, which
 ;; a browser would still be interpreting when it ends.
 ;;
 ;; The memory holds the text's characters, one byte each; every 5 of them,

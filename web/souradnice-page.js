@@ -441,46 +441,6 @@
         .catch(() => {});
   }
 
-  // The module's WebAssembly comes gzipped (souradnice.wasm.gz, a third of
-  // its size) from any server, one that compresses nothing included, and the
-  // browser's own DecompressionStream unpacks it while it compiles. Where
-  // that fails (no DecompressionStream, a server that already took the gzip
-  // off, no such file) the plain souradnice.wasm is fetched instead. The
-  // single-file page's own loader (single-file-loader.js) gives its module.
-  async function compiledModule(imports) {
-    const asWasm = body => new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-    const compile = async response => {
-      try {
-        return await WebAssembly.instantiateStreaming(response.clone(), imports);
-      } catch (error) {
-        // Streaming wants the right type, which some servers do not send.
-        return WebAssembly.instantiate(await response.arrayBuffer(), imports);
-      }
-    };
-    if (typeof DecompressionStream === 'function' && window.ReadableStream) {
-      try {
-        const packed = await fetch('souradnice.wasm.gz', { credentials: 'same-origin' });
-        if (packed.ok && packed.body) {
-          const unpacked = packed.body.pipeThrough(new DecompressionStream('gzip'));
-          return await WebAssembly.instantiateStreaming(asWasm(unpacked), imports);
-        }
-      } catch (error) {
-        // Falls back on the plain file below.
-      }
-    }
-    const plain = await fetch('souradnice.wasm', { credentials: 'same-origin' });
-    if (!plain.ok) throw new Error(`souradnice.wasm: ${plain.status}`);
-    return compile(plain);
-  }
-  const moduleOptions = { host };
-  if (!document.documentElement.hasAttribute('data-single-file')) {
-    moduleOptions.instantiateWasm = (imports, receive) => {
-      compiledModule(imports).then(({ instance, module }) => receive(instance, module),
-                                    error => finish(null, error));
-      return {};  // the exports come through receive
-    };
-  }
-
   // What stands beside the drill sees it through this: the reading pass as
   // the module holds it, and the drill's own keys. It looks in at every wait
   // and may take the page's own keys while one of its fields has focus.
@@ -508,7 +468,8 @@
     },
   };
 
-  createSouradnice(moduleOptions).then(instance => {
+  // The module itself comes compiled from the page's loader (page-loader.js).
+  createSouradnice({ host }).then(instance => {
     module = instance;
     scratch = module._malloc(96);
     for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));

@@ -14,7 +14,7 @@ set(site_files index.html souradnice-page.js souradnice.js souradnice.wasm soura
     manifest.webmanifest
     souradnice-print.js souradnice-print.wasm
     icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png
-    class-code.js answer-sheet.js class-results.js print.html print.js print.css)
+    class-code.js answer-sheet.js class-results.js page-parts.js souradnice-scripts.gz print.html print.js print.css)
 set(hashes "")
 set(SITE_HASHES "")
 foreach(file ${site_files})

@@ -258,16 +258,16 @@ const servedSize = (page, file) => page.evaluate(
 const servedBytes = async (page, file) => Buffer.from(await page.evaluate(
     async file => [...new Uint8Array(await (await fetch(file)).arrayBuffer())], file));
 
-// Which of the module's two files a first load fetched before the menu, and
-// whether the menu is right.
-async function moduleFetched(what, { prepare = async () => {} } = {}) {
+// Which of the page's files a first load fetched before the menu (the
+// module's, the scripts' pack or their own files), and whether the menu is right.
+async function pageFetched(what, { prepare = async () => {} } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await prepare(page);
   const fetched = [];
   page.on('request', r => {
     const name = new URL(r.url()).pathname.split('/').pop();
-    if (name.startsWith('souradnice.wasm')) fetched.push(name);
+    if (/^souradnice[.-]|\.js$/.test(name)) fetched.push(name);
   });
   const errors = [];
   page.on('pageerror', e => errors.push(e.message));
@@ -276,23 +276,34 @@ async function moduleFetched(what, { prepare = async () => {} } = {}) {
   assertSameScreen(await canvasIndices(page), replayScreen('12:00:00.00', ''), `the menu (${what})`);
   assert.deepEqual(errors, [], what);
   await context.close();
-  return [...new Set(fetched)];
+  return [...new Set(fetched)].sort();
 }
 
-test('the module comes gzipped from a server that compresses nothing, plain where it cannot be unpacked', async () => {
-  assert.deepEqual(await moduleFetched('unpacked by the browser'), ['souradnice.wasm.gz']);
-  // A browser without DecompressionStream (the page's preload still asks
-  // for the gzipped file).
-  assert.ok((await moduleFetched('no DecompressionStream', {
+test('module and scripts come gzipped from a server that compresses nothing, plain where they cannot be unpacked', async () => {
+  assert.deepEqual(await pageFetched('unpacked by the browser'),
+      ['souradnice-scripts.gz', 'souradnice.wasm.gz']);
+  // A browser without DecompressionStream (the page's preloads still ask
+  // for the gzipped files).
+  const scripts = ['answer-sheet.js', 'class-code.js', 'class-results.js', 'page-parts.js',
+                   'souradnice-page.js', 'souradnice.js'];
+  const old = await pageFetched('no DecompressionStream', {
     prepare: page => page.addInitScript(() => { delete window.DecompressionStream; }),
-  })).includes('souradnice.wasm'));
-  // A server that hands the .gz over with the gzip already taken off (a
-  // Content-Encoding the browser undid): the plain file instead.
-  const plain = readFileSync(join(args.web, 'site', 'souradnice.wasm'));
-  assert.deepEqual(await moduleFetched('gzip taken off', {
-    prepare: page => page.route('**/souradnice.wasm.gz',
-        route => route.fulfill({ body: plain, contentType: 'application/gzip' })),
-  }), ['souradnice.wasm.gz', 'souradnice.wasm']);
+  });
+  for (const file of [...scripts, 'souradnice.wasm']) assert.ok(old.includes(file), `${file} in ${old}`);
+  // A server that hands the .gz files over with the gzip already taken off
+  // (a Content-Encoding the browser undid): the module's plain file instead,
+  // and the scripts as they came.
+  const site = join(args.web, 'site');
+  const plainModule = readFileSync(join(site, 'souradnice.wasm'));
+  const plainScripts = gunzipSync(readFileSync(join(site, 'souradnice-scripts.gz')));
+  assert.deepEqual(await pageFetched('gzip taken off', {
+    prepare: page => Promise.all([
+      page.route('**/souradnice.wasm.gz',
+          route => route.fulfill({ body: plainModule, contentType: 'application/gzip' })),
+      page.route('**/souradnice-scripts.gz',
+          route => route.fulfill({ body: plainScripts, contentType: 'application/gzip' })),
+    ]),
+  }), ['souradnice-scripts.gz', 'souradnice.wasm', 'souradnice.wasm.gz']);
 });
 
 test('once loaded, the page reloads without a network and runs', async () => {

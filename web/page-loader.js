@@ -1,0 +1,146 @@
+// Starts the page: its scripts, in the page's order, from one gzipped pack
+// of them (pack-page.mjs), which the browser's own DecompressionStream
+// unpacks, and its WebAssembly module, compiled as it arrives, gzipped too:
+// a third of their bytes, from any server, one that compresses nothing
+// included. Every instance of the module is made from the module compiled
+// here.
+//
+// On the served site the pack is the file souradnice-scripts.gz and the
+// module souradnice.wasm.gz; where they cannot be had or unpacked (no
+// DecompressionStream, no such file, a server that took the gzip off on the
+// way), the scripts' own files (this script's data-scripts names them) and
+// the plain souradnice.wasm are loaded instead.
+//
+// The one-file page carries both inside it, in 85 characters per 4 bytes,
+// which a small WebAssembly decoder (base85-decoder.wat, in this script's
+// data-decoder) turns back into bytes. Its print view makes its instance from
+// the same compiled module, so opening it unpacks nothing more.
+(() => {
+  const loader = document.currentScript;
+  const between = '\0';  // between two scripts in the pack
+
+  const gunzip = (body, headers = {}) =>
+    new Response(body.pipeThrough(new DecompressionStream('gzip')), { headers });
+
+  const wasmType = { 'Content-Type': 'application/wasm' };
+
+  // Once the module's own script has run, its factory takes the module
+  // compiled here.
+  function hook(compiled) {
+    if (typeof window.createSouradnice === 'function' && !window.createSouradnice.fromCompiled) {
+      window.createSouradnice = fromCompiled(window.createSouradnice, compiled);
+    }
+  }
+
+  // Each script a script element of its own, as it stood in the page; one
+  // added this way runs as it is added.
+  function run(codes, compiled) {
+    for (const code of codes) {
+      const script = document.createElement('script');
+      script.textContent = code;
+      document.body.append(script);
+      hook(compiled);
+    }
+  }
+
+  // Every factory call gets its instance from the compiled module.
+  function fromCompiled(factory, compiled) {
+    const made = (options = {}) => Promise.race([
+      factory(Object.assign({}, options, {
+        instantiateWasm(imports, receive) {
+          compiled.then(module => WebAssembly.instantiate(module, imports)
+              .then(instance => receive(instance, module)));
+          return {};  // the exports come through receive
+        },
+      })),
+      compiled.then(() => new Promise(() => {})),  // only its failure counts here
+    ]);
+    made.fromCompiled = true;
+    return made;
+  }
+
+  if (!document.getElementById('packed-scripts')) {
+    // The served site.
+    const fetched = name => fetch(name, { credentials: 'same-origin' });
+    const compiled = (async () => {
+      if (typeof DecompressionStream === 'function') {
+        try {
+          const packed = await fetched('souradnice.wasm.gz');
+          if (packed.ok && packed.body) return await WebAssembly.compileStreaming(gunzip(packed.body, wasmType));
+        } catch (error) {
+          // The plain file below.
+        }
+      }
+      const plain = await fetched('souradnice.wasm');
+      if (!plain.ok) throw new Error(`souradnice.wasm: ${plain.status}`);
+      try {
+        return await WebAssembly.compileStreaming(plain.clone());
+      } catch (error) {
+        // Streaming wants the right type, which some servers do not send.
+        return WebAssembly.compile(await plain.arrayBuffer());
+      }
+    })();
+    // The scripts' own files, one by one, each after the one before.
+    const plain = names => {
+      if (!names.length) return;
+      const script = document.createElement('script');
+      script.src = names[0];
+      script.onload = () => {
+        hook(compiled);
+        plain(names.slice(1));
+      };
+      script.onerror = () => plain(names.slice(1));  // the next one reports what is missing
+      document.body.append(script);
+    };
+    const names = loader.dataset.scripts.split(' ');
+    if (typeof DecompressionStream !== 'function') {
+      plain(names);
+      return;
+    }
+    fetched('souradnice-scripts.gz')
+        .then(response => (response.ok ? response.arrayBuffer() : Promise.reject()))
+        // A server that takes the gzip off on the way (Content-Encoding) has
+        // already unpacked it.
+        .then(bytes => (new Uint8Array(bytes, 0, 2).join() === '31,139'
+          ? gunzip(new Blob([bytes]).stream()).text() : new TextDecoder().decode(bytes)))
+        .then(text => run(text.split(between), compiled), () => plain(names));
+    return;
+  }
+
+  // The one-file page.
+  function say(text) {
+    // Instead of the page, which cannot run.
+    document.body.replaceChildren();
+    const line = document.createElement('p');
+    line.style.cssText = 'margin: 0; padding: 2em; font: 18px/1.4 system-ui, sans-serif';
+    line.textContent = text;
+    document.body.append(line);
+  }
+  if (typeof DecompressionStream !== 'function') {
+    // Carrying the page unpacked as well would double the file.
+    say('Tento prohlížeč neumí rozbalit stránku Souřadnice uloženou v jednom souboru. ' +
+        'Otevřete ji v novějším prohlížeči (Chrome nebo Edge 80, Firefox 113, Safari 16.4 ' +
+        'a novější), nebo otevřete Souřadnice ze serveru školy.');
+    return;
+  }
+  const decoder = new WebAssembly.Module(
+      Uint8Array.from(atob(loader.dataset.decoder), c => c.charCodeAt(0)));
+
+  // The gzip bytes of one packed element, which then leaves the page. The
+  // text is ASCII, so the browser's own encoder copies it into the decoder's
+  // memory a character a byte.
+  function packed(id) {
+    const element = document.getElementById(id);
+    const text = element.textContent;
+    element.remove();
+    const memory = new WebAssembly.Memory({ initial: Math.ceil((text.length + 1) / 65536) });
+    const { written } = new TextEncoder().encodeInto(text, new Uint8Array(memory.buffer));
+    new WebAssembly.Instance(decoder, { page: { memory } }).exports.decode(written);
+    return new Blob([new Uint8Array(memory.buffer, 0, Number(element.dataset.bytes))]).stream();
+  }
+
+  const compiled = WebAssembly.compileStreaming(gunzip(packed('packed-module'), wasmType));
+  gunzip(packed('packed-scripts')).text()
+      .then(text => run(text.split(between), compiled))
+      .catch(error => say(`Stránku se nepodařilo rozbalit: ${error}`));
+})();

@@ -1,0 +1,11 @@
+// Puts together what stands beside the drill: the teacher's class-code block
+// in the help, the pupil's answer sheet and the class's results beside it.
+'use strict';
+
+(() => {
+  souradniceClassCode(document.getElementById('class-code'), souradnicePage.classCodes);
+  const box = document.getElementById('sheet');
+  const sheet = souradniceAnswerSheet(box, souradnicePage.drill);
+  souradnicePage.add(sheet);
+  souradnicePage.add(souradniceClassResults(sheet, box));
+})();
