@@ -53,9 +53,18 @@ const schoolNetwork = {
   uploadThroughput: 0.75e6 / 8,
 };
 
-const firstFrame = page =>
-  page.waitForFunction(() => window.souradnice && window.souradnice.firstFrameAt !== null)
-      .then(() => page.evaluate(() => window.souradnice.firstFrameAt));
+// The page's own time of its first frame. Asked through the DevTools
+// protocol every 50 ms: Playwright's own waiting would put its helper script
+// into the page while it starts, tens of milliseconds of the main thread at
+// a 4x slower CPU.
+async function firstFrame(cdp) {
+  for (;;) {
+    const { result } = await cdp.send('Runtime.evaluate', {
+      expression: 'window.souradnice ? window.souradnice.firstFrameAt : null', returnByValue: true });
+    if (typeof result.value === 'number') return result.value;
+    await new Promise(resolve => setTimeout(resolve, 50));
+  }
+}
 
 // A fresh context (nothing cached, as on a first visit) with the CPU and
 // the network slowed as asked before the page loads.
@@ -94,8 +103,8 @@ try {
   for (let i = 0; i < runs; i++) {
     {
       const { context, page, cdp } = await freshPage(browser);
-      await page.goto(server.url);
-      figures.served.push(await firstFrame(page));
+      await page.goto(server.url, { waitUntil: 'commit' });
+      figures.served.push(await firstFrame(cdp));
       if (i === runs - 1) {
         // CPU the page's main thread spends while the menu waits for a key.
         await cdp.send('Performance.enable');
@@ -111,25 +120,25 @@ try {
     }
     for (const [list, url] of [[figures.servedSlowCpu, server.url],
                                [figures.singleFileSlowCpu, pathToFileURL(singleFile).href]]) {
-      const { context, page } = await freshPage(browser, { cpu: slowCpu });
-      await page.goto(url);
-      list.push(await firstFrame(page));
+      const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu });
+      await page.goto(url, { waitUntil: 'commit' });
+      list.push(await firstFrame(cdp));
       await context.close();
     }
     {
-      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
-      await page.goto(compressing.url);
-      figures.schoolFirst.push(await firstFrame(page));
+      const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      await page.goto(compressing.url, { waitUntil: 'commit' });
+      figures.schoolFirst.push(await firstFrame(cdp));
       // The worker has taken the files once it controls the page.
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-      await page.reload();
-      figures.schoolReload.push(await firstFrame(page));
+      await page.reload({ waitUntil: 'commit' });
+      figures.schoolReload.push(await firstFrame(cdp));
       await context.close();
     }
     {
-      const { context, page } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
-      await page.goto(server.url);
-      const at = await firstFrame(page);
+      const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu, network: schoolNetwork });
+      await page.goto(server.url, { waitUntil: 'commit' });
+      const at = await firstFrame(cdp);
       figures.schoolFirstUncompressed.push(at);
       // Bytes as they came over the wire, headers included, of the page and
       // of everything it had received by its first frame.

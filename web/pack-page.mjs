@@ -40,9 +40,12 @@ function pack(scripts, where) {
   return gzip(Buffer.from(scripts.join(separator), 'utf8'));
 }
 
+// The loader goes into every page, its comment lines stay in its source.
 // Inside a script element only "</script" would end it early.
-const loaderElement = (loaderPath, attributes) =>
-  `<script ${attributes}>\n${readFileSync(loaderPath, 'utf8').replaceAll('</script', '<\\/script')}</script>\n`;
+const loaderElement = (loaderPath, attributes) => {
+  const code = readFileSync(loaderPath, 'utf8').split('\n').filter(line => !/^\s*\/\//.test(line)).join('\n');
+  return `<script ${attributes}>\n${code.replaceAll('</script', '<\\/script')}</script>\n`;
+};
 
 if (mode === 'site') {
   const [site, loaderPath] = paths;

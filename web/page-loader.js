@@ -9,7 +9,9 @@
 // module souradnice.wasm.gz; where they cannot be had or unpacked (no
 // DecompressionStream, no such file, a server that took the gzip off on the
 // way), the scripts' own files (this script's data-scripts names them) and
-// the plain souradnice.wasm are loaded instead.
+// the plain souradnice.wasm are loaded instead. So are they where the
+// service worker serves the page: from its cache the plain files cost no
+// network, need no unpacking, and the browser keeps their compiled code.
 //
 // The one-file page carries both inside it, in 85 characters per 4 bytes,
 // which a small WebAssembly decoder (base85-decoder.wat, in this script's
@@ -62,8 +64,9 @@
   if (!document.getElementById('packed-scripts')) {
     // The served site.
     const fetched = name => fetch(name, { credentials: 'same-origin' });
+    const packs = typeof DecompressionStream === 'function' && !navigator.serviceWorker?.controller;
     const compiled = (async () => {
-      if (typeof DecompressionStream === 'function') {
+      if (packs) {
         try {
           const packed = await fetched('souradnice.wasm.gz');
           if (packed.ok && packed.body) return await WebAssembly.compileStreaming(gunzip(packed.body, wasmType));
@@ -80,20 +83,20 @@
         return WebAssembly.compile(await plain.arrayBuffer());
       }
     })();
-    // The scripts' own files, one by one, each after the one before.
+    // The scripts' own files, fetched at once and run in their order (the
+    // module's own script first, whose factory is then taken over as it
+    // ends); one that fails to come leaves the next to report what is missing.
     const plain = names => {
-      if (!names.length) return;
-      const script = document.createElement('script');
-      script.src = names[0];
-      script.onload = () => {
-        hook(compiled);
-        plain(names.slice(1));
-      };
-      script.onerror = () => plain(names.slice(1));  // the next one reports what is missing
-      document.body.append(script);
+      for (const name of names) {
+        const script = document.createElement('script');
+        script.src = name;
+        script.async = false;
+        script.onload = () => hook(compiled);
+        document.body.append(script);
+      }
     };
     const names = loader.dataset.scripts.split(' ');
-    if (typeof DecompressionStream !== 'function') {
+    if (!packs) {
       plain(names);
       return;
     }
