@@ -161,8 +161,12 @@
 
   // A frame of the program is on the canvas (one that came before the
   // canvas had its size goes on with the size).
+  let firstShown;
+  const shown = new Promise(resolve => { firstShown = resolve; });
   function shownFirst() {
-    if (state.firstFrameAt === null) state.firstFrameAt = performance.now();
+    if (state.firstFrameAt !== null) return;
+    state.firstFrameAt = performance.now();
+    firstShown();
   }
 
   const host = {
@@ -446,6 +450,9 @@
   // and may take the page's own keys while one of its fields has focus.
   window.souradnicePage = {
     add(part) { besides.push(part); },
+    // Resolves once the program's first frame is on the canvas: what the
+    // first frame does not need waits for it.
+    shown,
     classCodes,
     drill: {
       // {where: 0 outside a reading pass, 1 while the points are written
