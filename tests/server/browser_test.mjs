@@ -104,12 +104,13 @@ test('the page from the server runs, compressed, then offline with the server st
   await page.keyboard.press('Digit1');
   await page.waitForFunction(() => window.souradnice.waiting);
   assertSameScreen(await canvasIndices(page), replayScreen(time, '1'), 'the plane');
-  for (const file of ['/', '/souradnice.js']) {
-    assert.equal(encodings.get(file), 'gzip', file + ' came compressed');
+  assert.equal(encodings.get('/'), 'gzip', 'the page came compressed');
+  // The module's and the scripts' own gzipped files go out as they are, not
+  // compressed twice.
+  for (const file of ['/souradnice.wasm.gz', '/souradnice-scripts.gz']) {
+    assert.ok(encodings.has(file), `the page fetched ${file}`);
+    assert.equal(encodings.get(file), undefined, `${file} came as it is`);
   }
-  // The module's own gzipped file goes out as it is, not compressed twice.
-  assert.ok(encodings.has('/souradnice.wasm.gz'), 'the page fetched the gzipped module');
-  assert.equal(encodings.get('/souradnice.wasm.gz'), undefined, 'the gzipped module came as it is');
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
 
   const end = await server.stop();
