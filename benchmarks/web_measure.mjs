@@ -106,11 +106,14 @@ try {
       await page.goto(server.url, { waitUntil: 'commit' });
       figures.served.push(await firstFrame(cdp));
       if (i === runs - 1) {
-        // CPU the page's main thread spends while the menu waits for a key.
+        // CPU the page's main thread spends while the menu waits for a key,
+        // once its start has settled: in the first second and a half after
+        // the first frame some 9 ms more go (as much with the build of
+        // 821cec5), then nothing more.
         await cdp.send('Performance.enable');
         const busy = async () => (await cdp.send('Performance.getMetrics')).metrics
             .find(m => m.name === 'TaskDuration').value;
-        await page.waitForTimeout(500);
+        await page.waitForTimeout(2000);
         const before = await busy();
         const t0 = Date.now();
         await page.waitForTimeout(3000);

@@ -9,9 +9,10 @@
 // module souradnice.wasm.gz; where they cannot be had or unpacked (no
 // DecompressionStream, no such file, a server that took the gzip off on the
 // way), the scripts' own files (this script's data-scripts names them) and
-// the plain souradnice.wasm are loaded instead. So are they where the
-// service worker serves the page: from its cache the plain files cost no
-// network, need no unpacking, and the browser keeps their compiled code.
+// the plain souradnice.wasm are loaded instead. (Not where the service
+// worker serves the page, either: a reload that took the plain files from its
+// cache, each through the worker, showed its first frame 30-130 ms later at
+// a 4x slower CPU than one that unpacked the pack.)
 //
 // The one-file page carries both inside it, in 85 characters per 4 bytes,
 // which a small WebAssembly decoder (base85-decoder.wat, in this script's
@@ -64,7 +65,7 @@
   if (!document.getElementById('packed-scripts')) {
     // The served site.
     const fetched = name => fetch(name, { credentials: 'same-origin' });
-    const packs = typeof DecompressionStream === 'function' && !navigator.serviceWorker?.controller;
+    const packs = typeof DecompressionStream === 'function';
     const compiled = (async () => {
       if (packs) {
         try {
