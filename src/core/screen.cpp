@@ -76,7 +76,29 @@ std::span<std::uint8_t> Screen::pixels() {
 
 bool operator==(const Screen& a, const Screen& b) {
     for (int y = 0; y < Screen::height; y += Screen::cell_height)
-        if (std::memcmp(a.line(y), b.line(y), Screen::band_bytes) != 0) return false;
+        if (!same_pixels(a.line(y), b.line(y), Screen::band_bytes)) return false;
+    return true;
+}
+
+bool same_pixels(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+#ifdef __EMSCRIPTEN__
+    return same_pixels_by_words(a, b, count);
+#else
+    return std::memcmp(a, b, count) == 0;
+#endif
+}
+
+bool same_pixels_by_words(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+    std::size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + at, 8);
+        std::memcpy(&y, b + at, 8);
+        if (x != y) return false;
+    }
+    for (; at < count; ++at)
+        if (a[at] != b[at]) return false;
     return true;
 }
 

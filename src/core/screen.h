@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -135,5 +136,12 @@ private:
     }();
     mutable std::array<std::uint64_t, text_rows> writes_{};
 };
+
+// Whether two runs of pixels hold the same colours (hosts compare whole rows
+// at every frame): the C library's memcmp, but in the browser's module, whose
+// memcmp goes a byte at a time, same_pixels_by_words.
+bool same_pixels(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);
+// The same, eight bytes at a time.
+bool same_pixels_by_words(const std::uint8_t* a, const std::uint8_t* b, std::size_t count);
 
 }  // namespace souradnice

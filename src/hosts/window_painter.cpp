@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 namespace souradnice {
 namespace {
@@ -120,7 +119,7 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
     // Runs of changed Screen rows, each painted over the part of the picture
     // that shows its changed columns.
     auto was = [this](int y) { return black_ ? black_row.data() : painted_->line(y); };
-    auto same_row = [&](int y) { return std::memcmp(screen.line(y), was(y), Screen::width) == 0; };
+    auto same_row = [&](int y) { return same_pixels(screen.line(y), was(y), Screen::width); };
     auto shown_from = [](const std::vector<std::uint16_t>& source, int from) {
         return static_cast<int>(std::lower_bound(source.begin(), source.end(), from) - source.begin());
     };

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "core/palette.h"
+#include "core/screen.h"
 
 namespace souradnice {
 namespace {
@@ -95,6 +97,31 @@ TEST(Screen, ScrollingRowsOffTheScreenIsRefused) {
     Screen screen;
     for (const auto& [top, bottom] : {std::pair{0, 24}, std::pair{5, 4}, std::pair{1, 26}})
         EXPECT_THROW(screen.scroll_text_rows(top, bottom), std::out_of_range) << top << ".." << bottom;
+}
+
+TEST(Screen, SamePixelsFindsADifferenceAnywhereInTheRun) {
+    // By words: eight bytes at a time with a tail one at a time, so a
+    // difference at either end of a word or in the tail must show, at any
+    // length; and only the count is compared.
+    for (const auto same : {same_pixels, same_pixels_by_words}) {
+        for (const std::size_t count : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 640u, 643u}) {
+            std::vector<std::uint8_t> a(count + 1, 7);
+            std::vector<std::uint8_t> b = a;
+            b[count] = 9;
+            EXPECT_TRUE(same(a.data(), b.data(), count)) << count;
+            for (std::size_t at = 0; at < count; ++at) {
+                b[at] = 8;
+                EXPECT_FALSE(same(a.data(), b.data(), count)) << "byte " << at << " of " << count;
+                b[at] = 7;
+            }
+        }
+    }
+    // The Screen's own comparison stands on it.
+    Screen one;
+    Screen two;
+    EXPECT_TRUE(one == two);
+    two.set_pixel(639, 349, 4);
+    EXPECT_FALSE(one == two);
 }
 
 TEST(Screen, RowVersionsFollowTheRowsAndChangeWithTheirPixels) {
