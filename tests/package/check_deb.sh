@@ -87,13 +87,9 @@ done
 
 # The one-file page, and a launcher entry that opens it where the package puts it.
 page=$work/root/usr/share/souradnice/souradnice.html
-grep -q '<html lang="cs" data-single-file>' "$page" || fail "the packaged page is not the one-file page"
-# Its page and module are packed inside it.
-python3 "$source_dir/tests/web/unpack_single_file.py" "$page" >"$work/inner.html" ||
-    fail "the packaged page carries no page"
-python3 "$source_dir/tests/web/unpack_single_file.py" "$page" --module >/dev/null ||
-    fail "the packaged page carries no module"
-grep -q 'id="print-page"' "$work/inner.html" || fail "the packaged page has no print view"
+# Its scripts, module and print view are packed inside it.
+problem=$(python3 "$source_dir/tests/web/check_single_file.py" "$page" 2>&1) ||
+    fail "the packaged page: $problem"
 entry=$work/root/usr/share/applications/$app_id.Page.desktop
 desktop-file-validate "$entry" || fail "the page's launcher entry is not valid"
 grep -qx 'Exec=xdg-open /usr/share/souradnice/souradnice.html' "$entry" || fail "the page's entry: $(grep Exec "$entry")"

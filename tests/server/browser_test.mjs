@@ -13,7 +13,6 @@
 // runs to mimic a rebuild.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
@@ -22,6 +21,7 @@ import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { gunzipSync } from 'node:zlib';
 import { launchChromium } from '../web/static_server.mjs';
+import { runServer } from './run_server.mjs';
 import { assertSameScreen, canvasIndices, replayScreen as replay } from '../web/screens.mjs';
 
 const { values: args } = parseArgs({
@@ -42,36 +42,8 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// souradnice-server on a free loopback port, until stopped with Ctrl+C.
-async function startServer(site = args.site) {
-  // Its English lines are read below, on a Czech system too.
-  const child = spawn(args.server, ['--listen', '127.0.0.1', '--port', '0', site],
-                      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'en' } });
-  let out = '';
-  let log = '';
-  child.stderr.on('data', chunk => { log += chunk; });
-  const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no announcement: ' + out)), 10000);
-    child.stdout.on('data', chunk => {
-      out += chunk;
-      const found = /^  (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
-      if (found && out.includes('Ctrl+C stops the server.')) {
-        clearTimeout(timer);
-        resolve(found[1]);
-      }
-    });
-    child.on('exit', status => reject(new Error(`ended with ${status}: ${out}`)));
-  });
-  const ended = new Promise(resolve => child.on('exit', (status, signal) => resolve({ status, signal })));
-  return {
-    url,
-    log: () => log,
-    stop: async () => {
-      child.kill('SIGINT');
-      return ended;
-    },
-  };
-}
+// souradnice-server on a free loopback port.
+const startServer = (site = args.site) => runServer(args.server, ['--listen', '127.0.0.1', '--port', '0', site]);
 
 // One request outside the browser, the body as sent.
 function fetchRaw(url, headers = {}) {

@@ -10,7 +10,7 @@
 //   node class_test.mjs --server FILE --web DIR --replay FILE
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -18,6 +18,7 @@ import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchChromium, serve } from '../web/static_server.mjs';
 import { replayAnswers } from '../web/screens.mjs';
+import { runServer } from '../server/run_server.mjs';
 
 const { values: args } = parseArgs({
   options: { server: { type: 'string' }, web: { type: 'string' }, replay: { type: 'string' } },
@@ -38,34 +39,9 @@ after(async () => {
 });
 
 // souradnice-server on a loopback port (a free one unless given) over the
-// data folder, its log kept.
-async function startServer(data, port = 0, { withPin = true } = {}) {
-  // Its English lines are read below, on a Czech system too.
-  const child = spawn(args.server, ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site],
-                      { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'en' } });
-  let out = '';
-  let log = '';
-  child.stderr.on('data', chunk => { log += chunk; });
-  const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no announcement: ' + out + log)), 10000);
-    child.stdout.on('data', chunk => {
-      out += chunk;
-      const found = /^  (http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
-      if (found && out.includes('Ctrl+C stops the server.')) {
-        clearTimeout(timer);
-        resolve(found[1]);
-      }
-    });
-    child.on('exit', status => reject(new Error(`ended with ${status}: ${out}${log}`)));
-  });
-  const ended = new Promise(resolve => child.on('exit', (status, signal) => resolve({ status, signal })));
-  return {
-    url, out: () => out, log: () => log,
-    port: Number(new URL(url).port),
-    stop: () => { child.kill('SIGINT'); return ended; },
-    kill: () => { child.kill('SIGKILL'); return ended; },
-  };
-}
+// data folder.
+const startServer = (data, port = 0, { withPin = true } = {}) => runServer(args.server,
+    ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site]);
 
 // One request outside the browser, from a chosen loopback address.
 function call(url, { method = 'GET', body, headers = {}, from = '127.0.0.1' } = {}) {

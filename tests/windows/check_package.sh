@@ -44,13 +44,9 @@ version=$(strings -el "$exe" | grep -A1 -x ProductVersion | tail -1)
 
 # The one-file page of the browser build, with the worksheets' print view in it.
 page="$work/souradnice/souradnice.html"
-grep -q '<html lang="cs" data-single-file>' "$page" || fail "souradnice.html is not the one-file page"
-# Its page and module are packed inside it.
-python3 "$source_dir/tests/web/unpack_single_file.py" "$page" >"$work/inner.html" ||
-    fail "souradnice.html carries no page"
-python3 "$source_dir/tests/web/unpack_single_file.py" "$page" --module >/dev/null ||
-    fail "souradnice.html carries no module"
-grep -q '<script type="text/html" id="print-page">' "$work/inner.html" || fail "souradnice.html has no print view"
+# Its scripts, module and print view are packed inside it.
+problem=$(python3 "$source_dir/tests/web/check_single_file.py" "$page" 2>&1) ||
+    fail "souradnice.html: $problem"
 
 # The teachers' text says how to start the program, how to give a class code
 # and how to print worksheets, in Czech, readable in Notepad.
