@@ -10,7 +10,9 @@
 #         [-DPRINT_PAGE=print.html -DPRINT_STYLE=print.css -DPRINT_SCRIPT=print.js]
 #         -P inline-page.cmake
 #
-# A script is matched to its <script src> by its file name.
+# A script is matched to its <script src> by its file name; one marked
+# data-after-first-frame (and the print view's) keeps the mark, which
+# pack-page.mjs reads.
 foreach(required PAGE SCRIPTS OUT)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "inline-page.cmake needs -D${required}=...")
@@ -21,15 +23,22 @@ file(READ "${PAGE}" html)
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
 foreach(script IN LISTS scripts)
     get_filename_component(name "${script}" NAME)
+    # One that waits for the drill's first frame keeps its mark.
+    set(later "")
     set(tag "<script src=\"${name}\"></script>")
     string(FIND "${html}" "${tag}" at)
     if(at LESS 0)
-        message(FATAL_ERROR "${PAGE} has no ${tag}")
+        set(later " data-after-first-frame")
+        set(tag "<script src=\"${name}\"${later}></script>")
+        string(FIND "${html}" "${tag}" at)
+    endif()
+    if(at LESS 0)
+        message(FATAL_ERROR "${PAGE} has no <script src=\"${name}\">")
     endif()
     file(READ "${script}" code)
     # Inside a script element only "</script" would end it early.
     string(REPLACE "</script" "<\\/script" code "${code}")
-    string(REPLACE "${tag}" "<script>\n${code}\n</script>" html "${html}")
+    string(REPLACE "${tag}" "<script${later}>\n${code}\n</script>" html "${html}")
 endforeach()
 string(REGEX REPLACE "<link rel=\"(manifest|apple-touch-icon|preload)\"[^>]*>\n" "" html "${html}")
 string(REPLACE "<!-- Fetched at once, not only once the module's script has run. -->\n" "" html "${html}")
@@ -51,7 +60,7 @@ if(DEFINED PRINT_PAGE)
     file(READ "${PRINT_SCRIPT}" print_code)
     string(REPLACE "</script" "<\\/script" print_code "${print_code}")
     string(REPLACE "</body>"
-        "<script type=\"text/html\" id=\"print-page\">\n${print_page}</script>\n<script>\n${print_code}\n</script>\n</body>"
+        "<script type=\"text/html\" id=\"print-page\">\n${print_page}</script>\n<script data-after-first-frame>\n${print_code}\n</script>\n</body>"
         html "${html}")
 endif()
 file(WRITE "${OUT}" "${html}")

@@ -1,7 +1,11 @@
 // Packs the page's scripts (in their order, each whole) into one gzipped
 // pack that its loader (page-loader.js) unpacks with the browser's
 // DecompressionStream, so that a server that compresses nothing still sends
-// a third of their bytes, and makes the one-file page.
+// a third of their bytes, and makes the one-file page. The scripts marked
+// data-after-first-frame (what stands beside the drill, none of it seen at
+// the menu) are the pack's second part, which the loader runs once the
+// drill's first frame is on the canvas. Lines that are only a comment are
+// left out of the pack (a sixth of its bytes); the files keep them.
 //
 //   node pack-page.mjs site SITE LOADER.js
 //     SITE/index.html's <script src> elements become the loader, which names
@@ -13,8 +17,12 @@
 //     the WebAssembly module are packed inside it, each in 85 printable
 //     characters per 4 bytes (a quarter more than the bytes, where base64
 //     adds a third), which DECODER.wasm (base85-decoder.wat) turns back.
+//     The file is ASCII (its other characters written as character
+//     references, in its loader as \u escapes): a page of one-byte
+//     characters is one the browser keeps and hands over a byte a character.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { Script } from 'node:vm';
 import { gzipSync } from 'node:zlib';
 
 const usage = () => {
@@ -32,29 +40,59 @@ if (!((mode === 'site' && paths.length === 2) || (mode === 'one-file' && paths.l
 // No name and no time inside: the same scripts give the same bytes.
 const gzip = bytes => gzipSync(bytes, { level: 9 });
 
-// Between two scripts in the pack: no script holds it.
-const separator = '\0';
+// Between two scripts in the pack, and between its two parts: no script
+// holds either.
+const between = '\0';
+const thenAfterFirstFrame = '\x01';
+
+// The script without its lines that are only a comment, outside a template
+// literal (where such a line is text). A script that no longer compiles
+// fails the build.
+function withoutCommentLines(code, where) {
+  let inTemplate = false;
+  const kept = code.split('\n').filter(line => {
+    if (!inTemplate && /^\s*\/\//.test(line)) return false;
+    if ((line.match(/`/g) || []).length % 2) inTemplate = !inTemplate;
+    return true;
+  }).join('\n');
+  try {
+    new Script(kept, { filename: where });
+  } catch (error) {
+    fail(`${where}: no longer compiles without its comment lines: ${error.message}`);
+  }
+  return kept;
+}
+
+// scripts: [{ code, where, later }] in the page's order, the later ones last.
 function pack(scripts, where) {
-  if (!scripts.length) fail(`${where}: no script to pack`);
-  if (scripts.some(code => code.includes(separator))) fail(`${where}: a script holds a NUL character`);
-  return gzip(Buffer.from(scripts.join(separator), 'utf8'));
+  if (!scripts.some(script => !script.later)) fail(`${where}: no script to run before the first frame`);
+  if (scripts.some((script, i) => !script.later && i > 0 && scripts[i - 1].later)) {
+    fail(`${where}: a script runs before the first frame after one marked data-after-first-frame`);
+  }
+  for (const { code, where: from } of scripts) {
+    if (code.includes(between) || code.includes(thenAfterFirstFrame)) fail(`${from}: holds a \\0 or \\x01 character`);
+  }
+  const part = later => scripts.filter(script => script.later === later)
+      .map(script => withoutCommentLines(script.code, script.where)).join(between);
+  return gzip(Buffer.from(part(false) + thenAfterFirstFrame + part(true), 'utf8'));
 }
 
 // The loader goes into every page, its comment lines stay in its source.
 // Inside a script element only "</script" would end it early.
-const loaderElement = (loaderPath, attributes) => {
-  const code = readFileSync(loaderPath, 'utf8').split('\n').filter(line => !/^\s*\/\//.test(line)).join('\n');
-  return `<script ${attributes}>\n${code.replaceAll('</script', '<\\/script')}</script>\n`;
+const loaderElement = (loaderPath, attributes, write = code => code) => {
+  const code = withoutCommentLines(readFileSync(loaderPath, 'utf8'), loaderPath);
+  return `<script ${attributes}>\n${write(code).replaceAll('</script', '<\\/script')}</script>\n`;
 };
 
 if (mode === 'site') {
   const [site, loaderPath] = paths;
   const pagePath = join(site, 'index.html');
   const page = readFileSync(pagePath, 'utf8');
-  const tags = /<script src="([^"]+)"><\/script>\n/g;
-  const names = [...page.matchAll(tags)].map(found => found[1]);
-  writeFileSync(join(site, 'souradnice-scripts.gz'),
-      pack(names.map(name => readFileSync(join(site, name), 'utf8')), pagePath));
+  const tags = /<script src="([^"]+)"( data-after-first-frame)?><\/script>\n/g;
+  const found = [...page.matchAll(tags)];
+  const names = found.map(tag => tag[1]);
+  writeFileSync(join(site, 'souradnice-scripts.gz'), pack(found.map(([, name, later]) => (
+    { code: readFileSync(join(site, name), 'utf8'), where: join(site, name), later: Boolean(later) })), pagePath));
   const first = page.search(tags);
   const preload = '<link rel="preload" href="souradnice-scripts.gz" as="fetch" crossorigin>\n';
   const head = page.indexOf('<style>');
@@ -98,12 +136,26 @@ const page = readFileSync(pagePath, 'utf8');
 // of the markup, so running them once the page has been parsed changes nothing.
 // A script element cannot hold "</script", so the page's scripts have it
 // written "<\/script" already, which means the same inside them.
-const running = /<script>([\s\S]*?)<\/script>\n?/g;
+const running = /<script( data-after-first-frame)?>([\s\S]*?)<\/script>\n?/g;
 const markup = page.replace(running, '');
 const end = markup.lastIndexOf('</body>');
 if (end < 0) fail(`${pagePath}: no </body>`);
-writeFileSync(outPath, markup.slice(0, end) +
+const scripts = [...page.matchAll(running)].map(([, later, code], i) =>
+  ({ code, where: `${pagePath}, script ${i + 1}`, later: Boolean(later) }));
+
+// Markup as ASCII: a character reference means the same character in text,
+// in an attribute and in the print view's page (parsed as a page when its
+// window opens); inside a style it would not.
+const nonAscii = /[^\0-\x7f]/gu;
+for (const style of markup.matchAll(/<style>([\s\S]*?)<\/style>/g)) {
+  if (/[^\0-\x7f]/u.test(style[1])) fail(`${pagePath}: a style holds a character beyond ASCII`);
+}
+const asciiMarkup = text => text.replace(nonAscii, c => `&#${c.codePointAt(0)};`);
+const asciiScript = code => code.replace(nonAscii,
+    c => Array.from({ length: c.length }, (_, i) => c.charCodeAt(i)).map(unit => `\\u${unit.toString(16).padStart(4, '0')}`).join(''));
+
+writeFileSync(outPath, asciiMarkup(markup.slice(0, end)) +
     packed('packed-module', gzip(readFileSync(modulePath))) +
-    packed('packed-scripts', pack([...page.matchAll(running)].map(found => found[1]), pagePath)) +
-    loaderElement(loaderPath, `data-decoder="${readFileSync(decoderPath).toString('base64')}"`) +
-    markup.slice(end));
+    packed('packed-scripts', pack(scripts, pagePath)) +
+    loaderElement(loaderPath, `data-decoder="${readFileSync(decoderPath).toString('base64')}"`, asciiScript) +
+    asciiMarkup(markup.slice(end)));

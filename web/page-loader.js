@@ -1,6 +1,8 @@
 // Starts the page: its scripts, in the page's order, from one gzipped pack
 // of them (pack-page.mjs), which the browser's own DecompressionStream
-// unpacks, and its WebAssembly module, compiled as it arrives, gzipped too:
+// unpacks (those marked data-after-first-frame, its second part, once the
+// drill's first frame is on the canvas), and its WebAssembly module,
+// compiled as it arrives, gzipped too:
 // a third of their bytes, from any server, one that compresses nothing
 // included. Every instance of the module is made from the module compiled
 // here.
@@ -21,7 +23,11 @@
 (() => {
   const loader = document.currentScript;
   const between = '\0';  // between two scripts in the pack
+  const thenAfterFirstFrame = '\x01';  // between its two parts
 
+  // Bytes go into the stream as a Response's body, which stays in the page
+  // (a Blob's goes to the browser's blob store and is read back from it:
+  // some 10-20 ms later at a 4x slower CPU).
   const gunzip = (body, headers = {}) =>
     new Response(body.pipeThrough(new DecompressionStream('gzip')), { headers });
 
@@ -44,6 +50,17 @@
       document.body.append(script);
       hook(compiled);
     }
+  }
+
+  // The pack's first part now, its second once the drill's first frame is
+  // on the canvas (at once if the page's script did not get that far).
+  function runPack(text, compiled) {
+    const [now, later] = text.split(thenAfterFirstFrame);
+    run(now.split(between), compiled);
+    if (!later) return;
+    const page = window.souradnicePage;
+    (page && page.shown ? page.shown : Promise.resolve())
+        .then(() => run(later.split(between), compiled));
   }
 
   // Every factory call gets its instance from the compiled module.
@@ -106,14 +123,15 @@
         // A server that takes the gzip off on the way (Content-Encoding) has
         // already unpacked it.
         .then(bytes => (new Uint8Array(bytes, 0, 2).join() === '31,139'
-          ? gunzip(new Blob([bytes]).stream()).text() : new TextDecoder().decode(bytes)))
-        .then(text => run(text.split(between), compiled), () => plain(names));
+          ? gunzip(new Response(bytes).body).text() : new TextDecoder().decode(bytes)))
+        .then(text => runPack(text, compiled), () => plain(names));
     return;
   }
 
   // The one-file page.
   function say(text) {
     // Instead of the page, which cannot run.
+    document.documentElement.classList.add('scripted');
     document.body.replaceChildren();
     const line = document.createElement('p');
     line.style.cssText = 'margin: 0; padding: 2em; font: 18px/1.4 system-ui, sans-serif';
@@ -140,11 +158,11 @@
     const memory = new WebAssembly.Memory({ initial: Math.ceil((text.length + 1) / 65536) });
     const { written } = new TextEncoder().encodeInto(text, new Uint8Array(memory.buffer));
     new WebAssembly.Instance(decoder, { page: { memory } }).exports.decode(written);
-    return new Blob([new Uint8Array(memory.buffer, 0, Number(element.dataset.bytes))]).stream();
+    return new Response(new Uint8Array(memory.buffer, 0, Number(element.dataset.bytes))).body;
   }
 
   const compiled = WebAssembly.compileStreaming(gunzip(packed('packed-module'), wasmType));
   gunzip(packed('packed-scripts')).text()
-      .then(text => run(text.split(between), compiled))
+      .then(text => runPack(text, compiled))
       .catch(error => say(`Stránku se nepodařilo rozbalit: ${error}`));
 })();

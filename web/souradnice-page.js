@@ -5,6 +5,7 @@
 'use strict';
 
 (() => {
+  document.documentElement.classList.add('scripted');  // the page shows from here on
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const stage = document.getElementById('stage');

@@ -285,6 +285,39 @@ test('the one-file page runs from file:// with no network at all', async () => {
   await context.close();
 });
 
+// What stands beside the drill (the answer sheet, the class-code block, the
+// class's results) is put together once its first frame is on the canvas,
+// served and in the one file alike: each of its scripts runs after that
+// frame, and all of them do.
+test('the scripts beside the drill run after its first frame, served and from one file', async () => {
+  const besides = ['souradniceClassCode', 'souradniceAnswerSheet', 'souradniceClassResults'];
+  for (const url of [suite.server.url, pathToFileURL(resolve(args.web, 'souradnice.html')).href]) {
+    const context = await suite.browser.newContext();
+    await context.addInitScript(names => {
+      window.definedAfterFirstFrame = {};
+      for (const name of names) {
+        let value;
+        Object.defineProperty(window, name, {
+          configurable: true,
+          get: () => value,
+          set(made) {
+            window.definedAfterFirstFrame[name] = Boolean(window.souradnice && window.souradnice.firstFrameAt !== null);
+            value = made;
+          },
+        });
+      }
+    }, besides);
+    const page = await context.newPage();
+    await page.goto(url);
+    await sleeping(page);
+    // The class-code block is the first part put together.
+    await page.waitForFunction(() => document.getElementById('class-code').childElementCount > 0);
+    assert.deepEqual(await page.evaluate(() => window.definedAfterFirstFrame),
+        Object.fromEntries(besides.map(name => [name, true])), url);
+    await context.close();
+  }
+});
+
 test('without DecompressionStream the one-file page says what the pupil can do', async () => {
   const context = await suite.browser.newContext({ offline: true });
   await context.addInitScript(() => { delete window.DecompressionStream; });
@@ -294,6 +327,7 @@ test('without DecompressionStream the one-file page says what the pupil can do',
   await page.goto(pathToFileURL(resolve(args.web, 'souradnice.html')).href);
   const text = await page.textContent('body');
   assert.match(text, /neumí rozbalit stránku.*Firefox 113, Safari 16\.4/s);
+  assert.equal(await page.locator('body > p').isVisible(), true, 'the message is shown');
   assert.equal(await page.$('#screen'), null, 'no drill started');
   assert.deepEqual(errors, []);
   await context.close();

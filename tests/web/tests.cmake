@@ -66,6 +66,11 @@ if(TARGET souradnice-replay)
     else()
         message(WARNING "em++ is not installed: no test of web/check-waits.mjs")
     endif()
+    # What packs the page's scripts and writes the one-file page, on a small page of its own.
+    add_test(NAME web_pack_page
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_page_test.mjs
+            --pack ${PROJECT_SOURCE_DIR}/web/pack-page.mjs --loader ${PROJECT_SOURCE_DIR}/web/page-loader.js)
+    set_tests_properties(web_pack_page PROPERTIES TIMEOUT 120)
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
         add_test(NAME web_print
