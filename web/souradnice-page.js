@@ -115,9 +115,11 @@
       return 1;
     }
 
-    // Only from the resize observer's callbacks (its first comes before the
-    // page is first painted) and at a new device scale, where the layout is
-    // up to date: reading the room forces none.
+    // From the resize observer's callbacks (its first comes before the page
+    // is first painted) and at a new device scale, where the layout is up to
+    // date: reading the room forces none. And once, for the program's first
+    // frame, where that frame came before the observer's first callback (see
+    // start()).
     function fit() {
       const ratio = window.devicePixelRatio || 1;
       const step = cssStep(ratio);
@@ -152,6 +154,8 @@
     watchScale();
     return {
       draw,
+      // The canvas sized and painted now, where no callback has sized it yet.
+      fitFirst() { if (!size) fit(); },
       clear() {
         if (!size) return;
         context.fillStyle = '#000';
@@ -318,9 +322,12 @@
         ? 'souradnice_run_fault' : 'souradnice_run';
     module.ccall(entry, 'number', [], [], { async: true })
         .then(status => finish(status, null), error => finish(null, error));
-    // ccall returns at the run's first wait, after its first frame: the focus
-    // (which brings the page's style and layout up to date) comes after that
-    // frame, not before it.
+    // ccall returns at the run's first wait, after its first frame, which
+    // goes on the canvas now rather than at the resize observer's first
+    // callback (the next frame of the browser's, up to 16 ms on): the room
+    // is read then, bringing the layout up to date as the focus after it
+    // would have.
+    screen.fitFirst();
     canvas.focus();
   }
 
