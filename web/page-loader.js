@@ -27,7 +27,7 @@
 
   // Bytes go into the stream as a Response's body, which stays in the page
   // (a Blob's goes to the browser's blob store and is read back from it:
-  // some 10-20 ms later at a 4x slower CPU).
+  // about 20 ms later at a 4x slower CPU).
   const gunzip = (body, headers = {}) =>
     new Response(body.pipeThrough(new DecompressionStream('gzip')), { headers });
 
