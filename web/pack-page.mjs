@@ -1,11 +1,11 @@
-// Packs the page's scripts (in their order, each whole) into one gzipped
+// Packs the page's scripts (in their order) into one gzipped
 // pack that its loader (page-loader.js) unpacks with the browser's
 // DecompressionStream, so that a server that compresses nothing still sends
 // a third of their bytes, and makes the one-file page. The scripts marked
 // data-after-first-frame (what stands beside the drill, none of it seen at
 // the menu) are the pack's second part, which the loader runs once the
 // drill's first frame is on the canvas. Lines that are only a comment are
-// left out of the pack (a sixth of its bytes); the files keep them.
+// left out of the pack (a fifth of its gzipped bytes); the files keep them.
 //
 //   node pack-page.mjs site SITE LOADER.js
 //     SITE/index.html's <script src> elements become the loader, which names
@@ -18,8 +18,9 @@
 //     characters per 4 bytes (a quarter more than the bytes, where base64
 //     adds a third), which DECODER.wasm (base85-decoder.wat) turns back.
 //     The file is ASCII (its other characters written as character
-//     references, in its loader as \u escapes): a page of one-byte
-//     characters is one the browser keeps and hands over a byte a character.
+//     references, in its loader as \u escapes), which the browser decodes
+//     quicker than a page with a few Czech letters (3 ms instead of 13 in a
+//     trace at a 4x slower CPU).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Script } from 'node:vm';
