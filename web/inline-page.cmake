@@ -6,34 +6,37 @@
 # runs), for the window the teacher's block opens. pack-page.mjs then packs
 # the result with its module into the file that is shipped.
 #
-#   cmake -DPAGE=index.html -DSCRIPTS="a.js|b.js" -DOUT=souradnice.html
+#   cmake -DPAGE=index.html -DSCRIPT_DIRS="built|source" -DOUT=souradnice.html
 #         [-DPRINT_PAGE=print.html -DPRINT_STYLE=print.css -DPRINT_SCRIPT=print.js]
 #         -P inline-page.cmake
 #
-# A script is matched to its <script src> by its file name; one marked
-# data-after-first-frame (and the print view's) keeps the mark, which
-# pack-page.mjs reads.
-foreach(required PAGE SCRIPTS OUT)
+# Each <script src> of the page is the file of that name in the first of
+# SCRIPT_DIRS that has it; one marked data-after-first-frame (and the print
+# view's) keeps the mark, which pack-page.mjs reads.
+foreach(required PAGE SCRIPT_DIRS OUT)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "inline-page.cmake needs -D${required}=...")
     endif()
 endforeach()
 
 file(READ "${PAGE}" html)
-string(REPLACE "|" ";" scripts "${SCRIPTS}")
-foreach(script IN LISTS scripts)
-    get_filename_component(name "${script}" NAME)
+string(REPLACE "|" ";" script_dirs "${SCRIPT_DIRS}")
+string(REGEX MATCHALL "<script src=\"[^\"]+\"( data-after-first-frame)?></script>" tags "${html}")
+foreach(tag IN LISTS tags)
+    string(REGEX REPLACE "^<script src=\"([^\"]+)\".*$" "\\1" name "${tag}")
     # One that waits for the drill's first frame keeps its mark.
     set(later "")
-    set(tag "<script src=\"${name}\"></script>")
-    string(FIND "${html}" "${tag}" at)
-    if(at LESS 0)
+    if(tag MATCHES " data-after-first-frame>")
         set(later " data-after-first-frame")
-        set(tag "<script src=\"${name}\"${later}></script>")
-        string(FIND "${html}" "${tag}" at)
     endif()
-    if(at LESS 0)
-        message(FATAL_ERROR "${PAGE} has no <script src=\"${name}\">")
+    set(script "")
+    foreach(dir IN LISTS script_dirs)
+        if(NOT script AND EXISTS "${dir}/${name}")
+            set(script "${dir}/${name}")
+        endif()
+    endforeach()
+    if(NOT script)
+        message(FATAL_ERROR "${PAGE}: ${name} is in none of ${SCRIPT_DIRS}")
     endif()
     file(READ "${script}" code)
     # Inside a script element only "</script" would end it early.

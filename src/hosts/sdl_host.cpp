@@ -2,7 +2,7 @@
 //
 // Shows the 640x350 Screen in a resizable window at 4:3, as a PC monitor
 // showed that mode (each pixel taller than wide), scaled with sharp
-// pixels and letterboxed by the desktop core's painter into the window
+// pixels and letterboxed by the window painter (window_painter.h) into the window
 // surface, no GL renderer of ours; only the rows that changed are painted
 // and shown again. Keys come from the window: typed characters from
 // SDL's text input in the user's layout, everything else from key-downs by
