@@ -4,7 +4,7 @@
 // a third of their bytes, and makes the one-file page. The scripts marked
 // data-after-first-frame (what stands beside the drill, none of it seen at
 // the menu) are the pack's second part, which the loader runs once the
-// drill's first frame is on the canvas. Lines that are only a comment are
+// drill's first frame is on the screen. Lines that are only a comment are
 // left out of the pack (a fifth of its gzipped bytes); the files keep them.
 //
 //   node pack-page.mjs site SITE LOADER.js

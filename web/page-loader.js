@@ -1,7 +1,7 @@
 // Starts the page: its scripts, in the page's order, from one gzipped pack
 // of them (pack-page.mjs), which the browser's own DecompressionStream
 // unpacks (those marked data-after-first-frame, its second part, once the
-// drill's first frame is on the canvas), and its WebAssembly module,
+// drill's first frame is on the screen), and its WebAssembly module,
 // compiled as it arrives, gzipped too:
 // a third of their bytes, from any server, one that compresses nothing
 // included. Every instance of the module is made from the module compiled
@@ -53,7 +53,7 @@
   }
 
   // The pack's first part now, its second once the drill's first frame is
-  // on the canvas (at once if the page's script did not get that far).
+  // on the screen (at once if the page's script did not get that far).
   function runPack(text, compiled) {
     const [now, later] = text.split(thenAfterFirstFrame);
     run(now.split(between), compiled);

@@ -165,13 +165,18 @@
   })();
 
   // A frame of the program is on the canvas (one that came before the
-  // canvas had its size goes on with the size).
+  // canvas had its size goes on with the size). What waits for it goes on
+  // once the browser has shown it: a task after the browser's next frame,
+  // not before it (at a 4x slower CPU the scripts beside the drill ran
+  // about 9 ms between the frame on the canvas and the screen). A hidden
+  // page draws no frames: there it goes on at once.
   let firstShown;
   const shown = new Promise(resolve => { firstShown = resolve; });
   function shownFirst() {
     if (state.firstFrameAt !== null) return;
     state.firstFrameAt = performance.now();
-    firstShown();
+    if (document.hidden) setTimeout(firstShown);
+    else requestAnimationFrame(() => setTimeout(firstShown));
   }
 
   const host = {
@@ -458,7 +463,7 @@
   // and may take the page's own keys while one of its fields has focus.
   window.souradnicePage = {
     add(part) { besides.push(part); },
-    // Resolves once the program's first frame is on the canvas: what the
+    // Resolves once the program's first frame is on the screen: what the
     // first frame does not need waits for it.
     shown,
     classCodes,

@@ -289,19 +289,26 @@ test('the one-file page runs from file:// with no network at all', async () => {
 // class's results) is put together once its first frame is on the canvas,
 // served and in the one file alike: each of its scripts runs after that
 // frame, and all of them do.
-test('the scripts beside the drill run after its first frame, served and from one file', async () => {
+test('the scripts beside the drill run once its first frame is on the screen, served and from one file', async () => {
   const besides = ['souradniceClassCode', 'souradniceAnswerSheet', 'souradniceClassResults'];
   for (const url of [suite.server.url, pathToFileURL(resolve(args.web, 'souradnice.html')).href]) {
     const context = await suite.browser.newContext();
     await context.addInitScript(names => {
       window.definedAfterFirstFrame = {};
+      // The browser's frames: one made after the drill's frame went on the
+      // canvas has shown it (a frame's own time is when it was due, which
+      // may come before).
+      let frameAt = -1;
+      const everyFrame = () => { frameAt = performance.now(); requestAnimationFrame(everyFrame); };
+      requestAnimationFrame(everyFrame);
       for (const name of names) {
         let value;
         Object.defineProperty(window, name, {
           configurable: true,
           get: () => value,
           set(made) {
-            window.definedAfterFirstFrame[name] = Boolean(window.souradnice && window.souradnice.firstFrameAt !== null);
+            const first = window.souradnice ? window.souradnice.firstFrameAt : null;
+            window.definedAfterFirstFrame[name] = first !== null && frameAt > first;
             value = made;
           },
         });
