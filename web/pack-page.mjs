@@ -4,8 +4,10 @@
 // a third of their bytes, and makes the one-file page. The scripts marked
 // data-after-first-frame (what stands beside the drill, none of it seen at
 // the menu) are the pack's second part, which the loader runs once the
-// drill's first frame is on the screen. Lines that are only a comment are
-// left out of the pack (a fifth of its gzipped bytes); the files keep them.
+// drill's first frame is on the screen. The scripts in the pack and the
+// loader go through terser: without their comments and with short local
+// names, the browser has less to unpack and to parse (in marks at a 4x slower
+// CPU, 6 ms less before the first frame); the files keep them as written.
 //
 //   node pack-page.mjs site SITE LOADER.js
 //     SITE/index.html's <script src> elements become the loader, which names
@@ -18,13 +20,16 @@
 //     characters per 4 bytes (a quarter more than the bytes, where base64
 //     adds a third), which DECODER.wasm (base85-decoder.wat) turns back.
 //     The file is ASCII (its other characters written as character
-//     references, in its loader as \u escapes), which the browser decodes
+//     references, in its scripts as \u escapes), which the browser decodes
 //     quicker than a page with a few Czech letters (3 ms instead of 13 in a
 //     trace at a 4x slower CPU).
 import { readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { Script } from 'node:vm';
 import { gzipSync } from 'node:zlib';
+
+// Found through NODE_PATH (the build gives it the folder that holds terser).
+const { minify } = createRequire(import.meta.url)('terser');
 
 const usage = () => {
   console.error('usage: node pack-page.mjs site SITE LOADER.js\n' +
@@ -46,26 +51,19 @@ const gzip = bytes => gzipSync(bytes, { level: 9 });
 const between = '\0';
 const thenAfterFirstFrame = '\x01';
 
-// The script without its lines that are only a comment, outside a template
-// literal (where such a line is text). A script that no longer compiles
-// fails the build.
-function withoutCommentLines(code, where) {
-  let inTemplate = false;
-  const kept = code.split('\n').filter(line => {
-    if (!inTemplate && /^\s*\/\//.test(line)) return false;
-    if ((line.match(/`/g) || []).length % 2) inTemplate = !inTemplate;
-    return true;
-  }).join('\n');
+// The script as terser makes it smaller: a classic script's own names at its
+// top level stay (the page's scripts share them), and every character beyond
+// ASCII is written as an escape. One that does not parse fails the build.
+async function smaller(code, where) {
   try {
-    new Script(kept, { filename: where });
+    return (await minify(code, { format: { ascii_only: true, comments: false } })).code;
   } catch (error) {
-    fail(`${where}: no longer compiles without its comment lines: ${error.message}`);
+    return fail(`${where}: ${error.message} (line ${error.line}, column ${error.col})`);
   }
-  return kept;
 }
 
 // scripts: [{ code, where, later }] in the page's order, the later ones last.
-function pack(scripts, where) {
+async function pack(scripts, where) {
   if (!scripts.some(script => !script.later)) fail(`${where}: no script to run before the first frame`);
   if (scripts.some((script, i) => !script.later && i > 0 && scripts[i - 1].later)) {
     fail(`${where}: a script runs before the first frame after one marked data-after-first-frame`);
@@ -73,16 +71,16 @@ function pack(scripts, where) {
   for (const { code, where: from } of scripts) {
     if (code.includes(between) || code.includes(thenAfterFirstFrame)) fail(`${from}: holds a \\0 or \\x01 character`);
   }
-  const part = later => scripts.filter(script => script.later === later)
-      .map(script => withoutCommentLines(script.code, script.where)).join(between);
-  return gzip(Buffer.from(part(false) + thenAfterFirstFrame + part(true), 'utf8'));
+  const part = async later => (await Promise.all(scripts.filter(script => script.later === later)
+      .map(script => smaller(script.code, script.where)))).join(between);
+  return gzip(Buffer.from(await part(false) + thenAfterFirstFrame + await part(true), 'utf8'));
 }
 
-// The loader goes into every page, its comment lines stay in its source.
+// The loader goes into every page, its comments stay in its source.
 // Inside a script element only "</script" would end it early.
-const loaderElement = (loaderPath, attributes, write = code => code) => {
-  const code = withoutCommentLines(readFileSync(loaderPath, 'utf8'), loaderPath);
-  return `<script ${attributes}>\n${write(code).replaceAll('</script', '<\\/script')}</script>\n`;
+const loaderElement = async (loaderPath, attributes) => {
+  const code = await smaller(readFileSync(loaderPath, 'utf8'), loaderPath);
+  return `<script ${attributes}>\n${code.replaceAll('</script', '<\\/script')}</script>\n`;
 };
 
 if (mode === 'site') {
@@ -92,14 +90,14 @@ if (mode === 'site') {
   const tags = /<script src="([^"]+)"( data-after-first-frame)?><\/script>\n/g;
   const found = [...page.matchAll(tags)];
   const names = found.map(tag => tag[1]);
-  writeFileSync(join(site, 'souradnice-scripts.gz'), pack(found.map(([, name, later]) => (
+  writeFileSync(join(site, 'souradnice-scripts.gz'), await pack(found.map(([, name, later]) => (
     { code: readFileSync(join(site, name), 'utf8'), where: join(site, name), later: Boolean(later) })), pagePath));
   const first = page.search(tags);
   const preload = '<link rel="preload" href="souradnice-scripts.gz" as="fetch" crossorigin>\n';
   const head = page.indexOf('<style>');
   if (head < 0 || head > first) fail(`${pagePath}: no <style> in the head`);
   writeFileSync(pagePath, page.slice(0, head) + preload + page.slice(head, first) +
-      loaderElement(loaderPath, `data-scripts="${names.join(' ')}"`) +
+      await loaderElement(loaderPath, `data-scripts="${names.join(' ')}"`) +
       page.slice(first).replace(tags, ''));
   process.exit(0);
 }
@@ -152,11 +150,9 @@ for (const style of markup.matchAll(/<style>([\s\S]*?)<\/style>/g)) {
   if (/[^\0-\x7f]/u.test(style[1])) fail(`${pagePath}: a style holds a character beyond ASCII`);
 }
 const asciiMarkup = text => text.replace(nonAscii, c => `&#${c.codePointAt(0)};`);
-const asciiScript = code => code.replace(nonAscii,
-    c => Array.from({ length: c.length }, (_, i) => c.charCodeAt(i)).map(unit => `\\u${unit.toString(16).padStart(4, '0')}`).join(''));
 
 writeFileSync(outPath, asciiMarkup(markup.slice(0, end)) +
     packed('packed-module', gzip(readFileSync(modulePath))) +
-    packed('packed-scripts', pack(scripts, pagePath)) +
-    loaderElement(loaderPath, `data-decoder="${readFileSync(decoderPath).toString('base64')}"`, asciiScript) +
+    packed('packed-scripts', await pack(scripts, pagePath)) +
+    await loaderElement(loaderPath, `data-decoder="${readFileSync(decoderPath).toString('base64')}"`) +
     asciiMarkup(markup.slice(end)));

@@ -66,11 +66,20 @@ if(TARGET souradnice-replay)
     else()
         message(WARNING "em++ is not installed: no test of web/check-waits.mjs")
     endif()
-    # What packs the page's scripts and writes the one-file page, on a small page of its own.
-    add_test(NAME web_pack_page
-        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_page_test.mjs
-            --pack ${PROJECT_SOURCE_DIR}/web/pack-page.mjs --loader ${PROJECT_SOURCE_DIR}/web/page-loader.js)
-    set_tests_properties(web_pack_page PROPERTIES TIMEOUT 120)
+    # What packs the page's scripts and writes the one-file page, on a small
+    # page of its own; it takes terser from where the web build finds it.
+    find_path(SOURADNICE_TERSER_DIR terser/package.json
+        HINTS ENV NODE_PATH PATHS /usr/share/nodejs /usr/lib/nodejs)
+    if(SOURADNICE_TERSER_DIR)
+        add_test(NAME web_pack_page
+            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_page_test.mjs
+                --pack ${PROJECT_SOURCE_DIR}/web/pack-page.mjs --loader ${PROJECT_SOURCE_DIR}/web/page-loader.js)
+        set_tests_properties(web_pack_page PROPERTIES
+            ENVIRONMENT "NODE_PATH=${SOURADNICE_TERSER_DIR}"
+            TIMEOUT 120)
+    else()
+        message(WARNING "terser (node-terser) is not installed: no test of web/pack-page.mjs")
+    endif()
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
         add_test(NAME web_print
