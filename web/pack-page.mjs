@@ -7,7 +7,7 @@
 // drill's first frame is on the screen. The scripts in the pack and the
 // loader go through terser: without their comments and with short local
 // names, the browser has less to unpack and to parse (in marks at a 4x slower
-// CPU, 6 ms less before the first frame); the files keep them as written.
+// CPU, 7 ms less before the first frame); the files keep them as written.
 //
 //   node pack-page.mjs site SITE LOADER.js
 //     SITE/index.html's <script src> elements become the loader, which names

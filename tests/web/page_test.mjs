@@ -286,7 +286,7 @@ test('the one-file page runs from file:// with no network at all', async () => {
 });
 
 // What stands beside the drill (the answer sheet, the class-code block, the
-// class's results) is put together once its first frame is on the canvas,
+// class's results) is put together once its first frame is on the screen,
 // served and in the one file alike: each of its scripts runs after that
 // frame, and all of them do.
 test('the scripts beside the drill run once its first frame is on the screen, served and from one file', async () => {
