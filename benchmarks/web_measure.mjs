@@ -17,7 +17,8 @@
 //     same, at most 150 KB received before the first frame), and within
 //     150 ms on a reload that the service worker serves;
 // each a median of RUNS fresh loads.
-import { readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -28,6 +29,20 @@ const web = resolve(process.argv[2] || join(root, 'build-web/web'));
 const site = join(web, 'site');
 const singleFile = join(web, 'souradnice.html');
 const runs = Number(process.argv[3] || 15);
+// A page that only draws a square on a canvas, loaded in turn with the one
+// file: the browser's own part of a load, which moves with the machine's
+// other work (all the 4x figures do), so a reader can tell a busy hour from
+// a slower page.
+const floorDir = mkdtempSync(join(tmpdir(), 'souradnice-floor-'));
+const floorPage = join(floorDir, 'floor.html');
+writeFileSync(floorPage, `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>floor</title></head>
+<body style="margin:0;background:#000"><canvas id="c" width="640" height="350"></canvas>
+<script>
+document.getElementById('c').getContext('2d').fillRect(10, 10, 100, 100);
+window.souradnice = { firstFrameAt: performance.now() };
+</script></body></html>
+`);
 const over = [];
 const budget = (what, value, limit) => { if (value > limit) over.push(what); };
 
@@ -97,7 +112,7 @@ const browser = await launchChromium();
 let idle = null;
 try {
   const figures = {
-    served: [], servedSlowCpu: [], singleFileSlowCpu: [], schoolFirst: [], schoolReload: [],
+    served: [], servedSlowCpu: [], singleFileSlowCpu: [], floorSlowCpu: [], schoolFirst: [], schoolReload: [],
     schoolFirstUncompressed: [], schoolFirstUncompressedBytes: [],
   };
   for (let i = 0; i < runs; i++) {
@@ -122,7 +137,8 @@ try {
       await context.close();
     }
     for (const [list, url] of [[figures.servedSlowCpu, server.url],
-                               [figures.singleFileSlowCpu, pathToFileURL(singleFile).href]]) {
+                               [figures.singleFileSlowCpu, pathToFileURL(singleFile).href],
+                               [figures.floorSlowCpu, pathToFileURL(floorPage).href]]) {
       const { context, page, cdp } = await freshPage(browser, { cpu: slowCpu });
       await page.goto(url, { waitUntil: 'commit' });
       list.push(await firstFrame(cdp));
@@ -155,6 +171,7 @@ try {
   report('first menu frame after navigation start', figures.served);
   report(`the same, CPU slowed ${slowCpu}x`, figures.servedSlowCpu, 300);
   report(`one file from file://, CPU slowed ${slowCpu}x`, figures.singleFileSlowCpu, 200);
+  report(`  beside it, a page that only draws a square (the machine's floor)`, figures.floorSlowCpu);
   report(`school network, first visit, CPU slowed ${slowCpu}x`, figures.schoolFirst, 1000);
   report(`school network, reload from the service worker, CPU slowed ${slowCpu}x`,
       figures.schoolReload, 150);
@@ -168,6 +185,7 @@ try {
   await browser.close();
   await server.close();
   await compressing.close();
+  rmSync(floorDir, { recursive: true, force: true });
 }
 console.log(`idle at the menu: ${idle.busyMs.toFixed(1)} ms of main-thread work ` +
     `in ${idle.wallMs} ms`);
