@@ -16,7 +16,8 @@
 //     (gzip) and from one that does not (the module comes gzipped all the
 //     same, at most 150 KB received before the first frame), and within
 //     150 ms on a reload that the service worker serves;
-// each a median of RUNS fresh loads.
+// each a median of RUNS fresh loads. Beside the one file it also prints,
+// with no budget, the time of a page that only draws a square (below).
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
