@@ -56,6 +56,7 @@ Run run_once(const std::vector<KeyEvent>& keys, std::size_t first, std::size_t l
     std::optional<KeyEvent> given;
     run.at_wait([&](const Services& s, ScriptHost& host) {
         model.at_wait(s, host, one_by_one ? given : std::nullopt);
+        model.check_state(s, run.drill_state());
         given.reset();
         if (one_by_one && next < last) {
             given = keys[next++];

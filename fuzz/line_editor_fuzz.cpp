@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "classroom/watched_run.h"
 #include "hosts/script_host.h"
 #include "run_slot.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "class_code_exports.h"
-#include "classroom/drill_place.h"
 #include "core/palette.h"
 #include "drill/drill.h"
 #include "hosts/web_host.h"
@@ -25,12 +24,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_key(const char* code, const char*
 
 namespace {
 
-// The run in progress, for the answer sheet's look at it between keys; null
-// while none runs.
-struct CurrentRun {
-    const Services* services = nullptr;
-    const DrillState* state = nullptr;
-} current;
+// The drill's state in the run in progress, for the answer sheet's look at it
+// between keys; null while none runs.
+const DrillState* current = nullptr;
 
 // The class code every run takes as its clock; none: the browser's clock.
 std::optional<TimeOfDay> class_code;
@@ -56,9 +52,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_run() {
     WebHost host(canvas, class_code);
     auto services = std::make_unique<Services>(host);
     DrillState state;
-    current = {services.get(), &state};
+    current = &state;
     struct Forget {
-        ~Forget() { current = {}; }
+        ~Forget() { current = nullptr; }
     } forget;
     return run_program(*services, [&state](Services& s) { DrillProgram::run(s, state); });
 }
@@ -95,11 +91,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* souradnice_frame() { return 
 extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_reading() {
     static std::vector<int> answer;
     answer.assign(1, 0);
-    if (!current.state || !current.state->points_x || !current.state->points_y) return answer.data();
-    const DrillState& state = *current.state;
+    if (!current || !current->points_x || !current->points_y) return answer.data();
+    const DrillState& state = *current;
     const std::int16_t count = round_int(state.point_count);
     // The repeat question comes only after the list.
-    const bool listed = place_of(current.services->screen, current.services->cursor) == Place::repeat;
+    const bool listed = state.waiting.place == Place::repeat;
     answer = {listed ? 2 : 1, count};
     for (std::int16_t i = 1; i <= count; ++i) {
         answer.push_back(static_cast<unsigned char>(state.letters.at(i - 1)));

@@ -1,69 +1,47 @@
 #include "classroom/reading_passes.h"
 
-#include <cstdint>
-#include <optional>
 #include <stdexcept>
 
-#include "classroom/key_script.h"
-#include "classroom/screen_text.h"
+#include "classroom/watched_run.h"
 #include "classroom/worksheet.h"
+#include "core/keyboard.h"
 #include "drill/drill.h"
-#include "hosts/script_host.h"
-#include "services/context.h"
-#include "services/program.h"
 
 namespace souradnice {
-namespace {
-
-// The screen the drill stops on when `keys` are used up.
-Screen screen_after(std::string_view keys, const TimeOfDay& code) {
-    KeyScript script = parse_key_script(keys);
-    ScriptHost host(std::move(script.keys), code);
-    Services services(host);
-    try {
-        run_program(services, run_drill);
-    } catch (const KeysExhausted&) {
-        return services.screen;
-    }
-    throw std::runtime_error("the drill ended instead of waiting for a key");
-}
-
-}  // namespace
-
-std::string result_line(const Screen& screen, int row) {
-    std::string line;
-    for (int column = 1; column <= Screen::text_columns; ++column) {
-        const std::optional<std::uint8_t> b = cell_char(screen, row, column);
-        if (!b || *b >= 0x80) return {};
-        line.push_back(static_cast<char>(*b));
-        if (*b == ']') break;
-    }
-    // The result lines are letters, digits, signs and brackets: plain ASCII.
-    if (line.empty() || line.back() != ']') return {};
-    return line;
-}
 
 std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count) {
     std::vector<ReadingPass> passes;
-    // Menu key 2 starts the exercise; in each pass any key (x) shows the
-    // results and A asks for the next pass.
-    std::string keys = "2";
-    for (int n = 1; n <= count; ++n) {
-        ReadingPass pass;
-        pass.screen = std::make_shared<const Screen>(screen_after(keys, code));
-        keys += "x";
-        const Screen results = screen_after(keys, code);
-        for (int i = 0; i < worksheet::points_per_pass; ++i) {
-            const int row = screen_layout::first_result_row + i;
-            std::string line = result_line(results, row);
-            if (line.empty())
-                throw std::runtime_error("pass " + std::to_string(n) + ": no result line on row " +
-                                         std::to_string(row));
-            pass.answers.push_back(std::move(line));
+    // One run, a key at each wait: menu key 2 starts the exercise; in each
+    // pass the screen and the points are taken while the drill waits for the
+    // pupil to write them down, any key (x) shows the results and A asks for
+    // the next pass. The run stops where no key is given.
+    WatchedRun run({}, code);
+    run.host().set_delivery(ScriptHost::Delivery::one_per_wait);
+    run.at_wait([&](const Services& s, ScriptHost& host) {
+        const DrillState& state = run.drill_state();
+        switch (state.waiting.place) {
+            case Place::menu:
+                if (passes.empty()) host.add_key(KeyEvent::character('2'));
+                return;
+            case Place::reading_wait: {
+                if (static_cast<int>(passes.size()) == count) return;
+                ReadingPass pass;
+                pass.screen = std::make_shared<const Screen>(s.screen);
+                for (std::int16_t i = 1; i <= worksheet::points_per_pass; ++i)
+                    pass.answers.push_back(reading_answer(state, i));
+                passes.push_back(std::move(pass));
+                host.add_key(KeyEvent::character('x'));
+                return;
+            }
+            case Place::repeat:
+                if (static_cast<int>(passes.size()) < count) host.add_key(KeyEvent::character('a'));
+                return;
+            default:
+                return;
         }
-        passes.push_back(std::move(pass));
-        keys += "a";
-    }
+    });
+    if (run.run().ended || static_cast<int>(passes.size()) != count)
+        throw std::runtime_error("the drill did not show " + std::to_string(count) + " reading passes");
     return passes;
 }
 

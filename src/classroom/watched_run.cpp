@@ -11,7 +11,9 @@ WatchedRun::WatchedRun(std::vector<KeyEvent> keys, TimeOfDay clock) : host_(std:
     });
 }
 
-WatchedRun::Result WatchedRun::run() { return run(run_drill); }
+WatchedRun::Result WatchedRun::run() {
+    return run([this](Services& s) { DrillProgram::run(s, drill_); });
+}
 
 WatchedRun::Result WatchedRun::run(const std::function<void(Services&)>& body) {
     Result result;

@@ -1,11 +1,13 @@
 // A program on the script host, watched at every wait: the hook sees the
-// services as they stand at that moment (the Screen, the cursor, the queue),
-// which a host never sees, and may hand over the next key.
+// services as they stand at that moment (the Screen, the cursor, the queue)
+// and the drill's state, which a host never sees, and may hand over the next
+// key.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "drill/drill.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
 
@@ -32,10 +34,13 @@ public:
 
     ScriptHost& host() { return host_; }
     const Services& services() const { return services_; }
+    // The drill's state in the whole-drill run: where it waits, its pass.
+    const DrillState& drill_state() const { return drill_; }
 
 private:
     ScriptHost host_;
     Services services_{host_};
+    DrillState drill_;
     Hook hook_;
 };
 

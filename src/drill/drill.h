@@ -17,6 +17,28 @@
 
 namespace souradnice {
 
+// Where the drill waits for a key. The drill sets it before each wait, so a
+// product looking at a waiting run (the page's answer sheet, the worksheets)
+// reads it here rather than off the screen.
+enum class Place : std::uint8_t {
+    start,          // not yet waited in this run
+    menu,           // wait_choice for 1, 2, 3
+    entry,          // the line editor, for x or y
+    next_point,     // "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"
+    menu_question,  // "NÁVRAT DO MENU? A/N"
+    reading_wait,   // the request to press any key
+    repeat,         // "URČOVAT SOUŘADNICE ZNOVU ? A/N"
+};
+
+const char* name(Place p);
+
+// The place, and the cell the cursor stood on as the drill handed over to the
+// wait (for an entry: the cell of its "? ", before the line editor moves on).
+struct Waiting {
+    Place place = Place::start;
+    TextCursor cell{};
+};
+
 // All variables of the drill. Its default state (zeros, empty strings, absent
 // arrays) is exactly what reset_state returns it to.
 struct DrillState {
@@ -38,6 +60,8 @@ struct DrillState {
     ArrayVariable points_x;
     ArrayVariable points_y;
     float point_index = 0;
+
+    Waiting waiting;
 };
 
 // Every variable back to its initial condition: numbers 0, strings empty,
@@ -149,12 +173,19 @@ struct ReadingVariant {
     static void run(Services& s, DrillState& state);
 };
 
+// Point i (1..point_count) of the reading pass in state as its results line
+// shows it: the letter and both coordinates, e.g. "A[-3; 5]".
+std::string reading_answer(const DrillState& state, std::int16_t i);
+
+// Records in state that the drill waits at place from here on.
+void wait_at(Services& s, DrillState& state, Place place);
+
 // Blanks columns 1..width of the row; the cursor ends in column 1 below.
 void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width);
 
 struct YesNoPrompt {
     // The question on row 23 (blanked width cells wide first); true for A.
-    static bool ask(Services& s, DrillState& state, std::string_view question,
+    static bool ask(Services& s, DrillState& state, Place place, std::string_view question,
                     std::int16_t color, std::int16_t width);
 };
 

@@ -84,6 +84,7 @@ void PlottingVariant::run(Services& s, DrillState& state) {
                 set_color(s, 7);
                 locate(s, 22, 1);
                 print_text(s, x_prompt);
+                wait_at(s, state, Place::entry);
                 if (input_number(s, state.point_x) > 0) rewrite_prompt_rows(s, state.point_x);
             } while (state.point_x < -11 || state.point_x > 11);
 
@@ -91,6 +92,7 @@ void PlottingVariant::run(Services& s, DrillState& state) {
             for (;;) {
                 locate(s, 22, y_prompt_column);
                 print_text(s, y_prompt);
+                wait_at(s, state, Place::entry);
                 if (input_number(s, state.point_y) > 0)
                     rewrite_prompt_rows(s, state.point_x, state.point_y);
                 if (state.point_y >= -8 && state.point_y <= 8) break;
@@ -104,9 +106,9 @@ void PlottingVariant::run(Services& s, DrillState& state) {
 
         // Another point, or back to the menu; N to both goes round again.
         for (;;) {
-            if (YesNoPrompt::ask(s, state, "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"_cp852, 2, 78))
+            if (YesNoPrompt::ask(s, state, Place::next_point, "ZADÁVAT  SOUŘADNICE DALŠÍHO BODU? A/N"_cp852, 2, 78))
                 break;
-            if (YesNoPrompt::ask(s, state, "NÁVRAT DO MENU? A/N"_cp852, 2, 78)) {
+            if (YesNoPrompt::ask(s, state, Place::menu_question, "NÁVRAT DO MENU? A/N"_cp852, 2, 78)) {
                 reset_state(state);
                 return;
             }

@@ -51,6 +51,7 @@ void DrillProgram::run(Services& s, DrillState& state) {
         state.title_column = 17;
         MainMenu::show(s, state);
 
+        wait_at(s, state, Place::menu);
         wait_choice(s, state, {"1", "2", "3"});
         const std::string choice = to_upper(state.choice_key);
         if (choice == "1") {

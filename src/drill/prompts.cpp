@@ -11,12 +11,28 @@ void clear_prompt_line(Services& s, std::int16_t row, std::int16_t width) {
     print_text(s, " ", Then::end_line);
 }
 
-bool YesNoPrompt::ask(Services& s, DrillState& state, std::string_view question,
+const char* name(Place p) {
+    switch (p) {
+        case Place::start: return "start";
+        case Place::menu: return "menu";
+        case Place::entry: return "entry";
+        case Place::next_point: return "next-point question";
+        case Place::menu_question: return "menu question";
+        case Place::reading_wait: return "reading wait";
+        case Place::repeat: return "repeat question";
+    }
+    return "?";
+}
+
+void wait_at(Services& s, DrillState& state, Place place) { state.waiting = {place, s.cursor}; }
+
+bool YesNoPrompt::ask(Services& s, DrillState& state, Place place, std::string_view question,
                       std::int16_t color, std::int16_t width) {
     clear_prompt_line(s, 23, width);
     locate(s, 23, 1);
     set_color(s, color);
     print_text(s, question, Then::end_line);
+    wait_at(s, state, place);
     wait_choice(s, state, {"A", "N"});
     return to_upper(state.choice_key) == "A";
 }

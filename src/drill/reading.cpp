@@ -41,6 +41,11 @@ void move_apart(Services& s, DrillState& state) {
 
 }  // namespace
 
+std::string reading_answer(const DrillState& state, std::int16_t i) {
+    return concat(substring(state.letters, i, 1),
+                  coordinates_label((*state.points_x)[i], (*state.points_y)[i]));
+}
+
 void ReadingVariant::run(Services& s, DrillState& state) {
     for (;;) {
         CoordinatePlane::open_screen(s, state, reading_layout, Seeding::from_clock);
@@ -75,6 +80,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
                    "ZAPIŠ SI SOUŘADNICE VYZNAČENÝCH BODŮ A PRO KONTROLU SOUŘADNIC "
                    "ZMÁČKNI COKOLIV !"_cp852,
                    Then::end_line);
+        wait_at(s, state, Place::reading_wait);
         wait_key_text(s);  // any key at all; it is dropped
 
         set_color(s, 13);
@@ -84,16 +90,13 @@ void ReadingVariant::run(Services& s, DrillState& state) {
             const std::int16_t i = round_int(state.point_index);
             set_color(s, 2);
             locate(s, round_int(state.point_index + (screen_layout::first_result_row - 1)), 1);
-            print_text(s,
-                       concat(substring(state.letters, i, 1),
-                              coordinates_label((*state.points_x)[i], (*state.points_y)[i])),
-                       Then::end_line);
+            print_text(s, reading_answer(state, i), Then::end_line);
         }
 
         // The reset comes first whatever the answer, so the next pass can
         // create its arrays again.
         const bool again =
-            YesNoPrompt::ask(s, state, "URČOVAT SOUŘADNICE ZNOVU ? A/N"_cp852, 13, 79);
+            YesNoPrompt::ask(s, state, Place::repeat, "URČOVAT SOUŘADNICE ZNOVU ? A/N"_cp852, 13, 79);
         reset_state(state);
         if (!again) return;
     }

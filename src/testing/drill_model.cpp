@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "core/scan_codes.h"
 #include "services/keys.h"
 
@@ -65,6 +65,19 @@ void DrillModel::at_wait(const Services& s, const ScriptHost& host, std::optiona
     // Every entry starts empty, in overwrite mode.
     if (now == Place::entry && (here_ != Place::entry || (last && *last == enter))) entry_ = EntryModel{};
     here_ = now;
+}
+
+void DrillModel::check_state(const Services& s, const DrillState& state) const {
+    const Waiting& w = state.waiting;
+    if (w.place != here_)
+        throw ModelFailure{std::string("the drill's state says it waits at the ") + name(w.place) +
+                           ", its screen shows the " + name(here_)};
+    const bool cell_ok = here_ == Place::entry ? w.cell.row == screen_layout::prompt_row : w.cell == s.cursor;
+    if (!cell_ok)
+        throw ModelFailure{std::string("at the ") + name(here_) + " the drill's state records row " +
+                           std::to_string(w.cell.row) + ", column " + std::to_string(w.cell.column) +
+                           ", the cursor stands at row " + std::to_string(s.cursor.row) + ", column " +
+                           std::to_string(s.cursor.column)};
 }
 
 void DrillModel::before_key(const Services& s, KeyEvent next) {

@@ -10,10 +10,11 @@
 #include <optional>
 #include <string>
 
-#include "classroom/drill_place.h"
 #include "core/keyboard.h"
+#include "drill/drill.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
+#include "testing/drill_place.h"
 #include "testing/entry_oracle.h"
 
 namespace souradnice::testing {
@@ -23,8 +24,8 @@ struct ModelFailure {
     std::string what;
 };
 
-// Where the program waits (classroom/drill_place.h), by the names the
-// model's users know.
+// Where the program waits (drill/drill.h, read off the screen by
+// testing/drill_place.h), by the names the model's users know.
 using souradnice::name;
 using souradnice::Place;
 using souradnice::place_of;
@@ -76,6 +77,12 @@ public:
     void at_end(const Services& s, KeyEvent last);
 
     Place here() const { return here_; }
+
+    // After at_wait: the drill's own record of where it waits agrees with
+    // the screen, the same place, and the cell the cursor stands on (for an
+    // entry, whose cursor the line editor moves on, a cell of the prompt
+    // row). Throws ModelFailure.
+    void check_state(const Services& s, const DrillState& state) const;
 
 private:
     [[noreturn]] void wrong(Place now, KeyEvent last) const;

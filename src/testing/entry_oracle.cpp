@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "classroom/key_script.h"
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "core/cp852.h"
 #include "drill/drill.h"
 #include "support/harness.h"

@@ -52,8 +52,10 @@ TEST(YesNo, AnswersWithAOrNInEitherCaseAndKeepsTheKeyAsRead) {
         h.type(parse_key_script(c.keys).keys);
         DrillState state;
         const std::string question = cp852("NÁVRAT DO MENU? A/N");
-        EXPECT_EQ(YesNoPrompt::ask(h.s, state, question, 2, 78), c.yes) << c.keys;
+        EXPECT_EQ(YesNoPrompt::ask(h.s, state, Place::menu_question, question, 2, 78), c.yes) << c.keys;
         EXPECT_EQ(state.choice_key, c.key) << c.keys;
+        EXPECT_EQ(state.waiting.place, Place::menu_question) << c.keys;
+        EXPECT_EQ(state.waiting.cell, (TextCursor{24, 1})) << c.keys;
         EXPECT_EQ(row_text(h.s.screen, 23), question + std::string(78 - question.size(), ' ') + "XX");
         EXPECT_EQ(testing::glyph_colours(h.s.screen, 23, 1, 19), std::set<Color>{2});
         EXPECT_EQ(h.s.cursor, (TextCursor{24, 1}));

@@ -23,6 +23,7 @@ TEST(ResetState, EveryVariableBackToInitialAndArraysCanBeMadeAgain) {
     create_array(state.points_y, 0, 10);
     (*state.points_x)[4] = 9.0f;
     state.point_index = 11;
+    state.waiting = {Place::repeat, {24, 1}};
 
     reset_state(state);
     EXPECT_TRUE(state.choice_key.empty());
@@ -38,6 +39,7 @@ TEST(ResetState, EveryVariableBackToInitialAndArraysCanBeMadeAgain) {
     EXPECT_FALSE(state.points_x.has_value());
     EXPECT_FALSE(state.points_y.has_value());
     EXPECT_EQ(state.point_index, 0.0f);
+    EXPECT_EQ(state.waiting.place, Place::start);
 
     // The next pass creates its arrays again, filled with zeros.
     create_array(state.points_x, 0, 10);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "support/harness.h"
 #include "support/keys.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "classroom/key_script.h"
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "classroom/watched_run.h"
 #include "core/cells.h"
 #include "core/glyphs.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 #include "classroom/worksheet.h"
 #include "support/files.h"
 

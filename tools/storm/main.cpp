@@ -151,6 +151,7 @@ bool run_once(Random& random, Counts& counts, std::uint64_t budget) {
     run.at_wait([&](const Services& s, ScriptHost& host) {
         if (last) ++counts.keys_taken;
         model.at_wait(s, host, last);
+        model.check_state(s, run.drill_state());
         last.reset();
         if (counts.keys_handed == budget) return;  // no keys left: the run stops here
         last = keys.next(model.here());

@@ -1,6 +1,6 @@
 // Reading text back from the Screen: which glyph a cell shows, whatever its
-// colour. Lets tests and tools state what the screen says instead of
-// counting pixels.
+// colour. Lets tests state what the screen says instead of counting pixels,
+// and check what the drill's state says against what its screen shows.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +33,9 @@ std::string row_trimmed(const Screen& screen, int row);
 // Whether the row shows text from the column on, each cell exactly its
 // glyph in color.
 bool text_is(const Screen& screen, int row, int column, std::string_view text, Color color);
+
+// The text of a result line on the reading results screen: from column 1 of
+// `row` up to and including its "]"; empty if the row holds no such line.
+std::string result_line(const Screen& screen, int row);
 
 }  // namespace souradnice

@@ -1,8 +1,8 @@
-#include "classroom/drill_place.h"
+#include "testing/drill_place.h"
 
 #include <string_view>
 
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace souradnice {
 namespace {
@@ -12,19 +12,6 @@ bool cell_is(const Screen& screen, int row, int column, char b, Color c) {
 }
 
 }  // namespace
-
-const char* name(Place p) {
-    switch (p) {
-        case Place::start: return "start";
-        case Place::menu: return "menu";
-        case Place::entry: return "entry";
-        case Place::next_point: return "next-point question";
-        case Place::menu_question: return "menu question";
-        case Place::reading_wait: return "reading wait";
-        case Place::repeat: return "repeat question";
-    }
-    return "?";
-}
 
 Place place_of(const Screen& screen, TextCursor at) {
     if (at == TextCursor{17, 1} && text_is(screen, 16, 6, "3.", 3)) return Place::menu;

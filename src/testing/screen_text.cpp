@@ -1,4 +1,4 @@
-#include "classroom/screen_text.h"
+#include "testing/screen_text.h"
 
 namespace souradnice {
 
@@ -28,6 +28,19 @@ bool text_is(const Screen& screen, int row, int column, std::string_view text, C
             return false;
     }
     return true;
+}
+
+std::string result_line(const Screen& screen, int row) {
+    std::string line;
+    for (int column = 1; column <= Screen::text_columns; ++column) {
+        const std::optional<std::uint8_t> b = cell_char(screen, row, column);
+        if (!b || *b >= 0x80) return {};
+        line.push_back(static_cast<char>(*b));
+        if (*b == ']') break;
+    }
+    // The result lines are letters, digits, signs and brackets: plain ASCII.
+    if (line.empty() || line.back() != ']') return {};
+    return line;
 }
 
 }  // namespace souradnice
