@@ -1,10 +1,9 @@
 // The one-file page's module copies and clears memory with WebAssembly's own
 // instructions (memory.copy, memory.fill; compiled with -mbulk-memory), which
 // every browser that can open that file has, and not with the C library's
-// loops of its -Oz build, a byte at a time. The drill clears and keeps
-// whole Screens, and the painter copies rows of device pixels: in marks at a
-// 4x slower CPU (medians of 21 loads) the run to its first wait and the
-// first painting took 9.3 and 7.3 ms this way against 13.6 and 9.1.
+// loops of its -Oz build, a byte at a time: the drill clears and keeps whole
+// Screens, and the painter copies rows of device pixels. What this saves is
+// in docs/measurements.md.
 //
 // The served module keeps the library's: it also runs in browsers older
 // than these instructions.
