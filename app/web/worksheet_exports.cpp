@@ -1,7 +1,7 @@
 // The printable worksheet's C++ half in the WebAssembly module: a class
 // code's reading passes taken from the drill on the script host, as the PDF
 // tool takes them (the code itself the page reads with souradnice_class_code,
-// class_code_exports.cpp). The page (web/print.js) lays them out for the browser's
+// class_code_exports.cpp). The page (web/page/print.js) lays them out for the browser's
 // print dialog.
 #include <emscripten.h>
 

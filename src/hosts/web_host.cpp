@@ -17,7 +17,7 @@
 // only learns whether a key was the program's and wakes a waiting run.
 //
 // Depends on: Emscripten (EM_JS/EM_ASYNC_JS, ASYNCIFY, C++ exceptions), the
-// keymap, the window painter, and the page's script (web/souradnice-page.js), which provides
+// keymap, the window painter, and the page's script (web/page/souradnice-page.js), which provides
 // Module.host. The program's entry points are in app/web/main.cpp.
 #include "hosts/web_host.h"
 

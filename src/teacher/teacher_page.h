@@ -1,4 +1,5 @@
-// The teacher's pages, in Czech: the PIN form and the class's live table.
+// The teacher's pages, in Czech: the PIN form and the class's live table
+// (web/teacher/, built in).
 // Nothing a pupil typed is ever part of them: the table's script fetches the
 // results and sets them as text.
 #pragma once

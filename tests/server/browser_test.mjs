@@ -154,8 +154,8 @@ test('a build copied over the served one shows at once, its stale gzip copies ne
     const built = readFileSync(join(root, 'souradnice.js'));
     const rebuilt = Buffer.concat([built, Buffer.from('\n// rebuilt\n')]);
     writeFileSync(join(root, 'souradnice.js'), rebuilt);
-    const stamp = () => execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'service-worker.js'),
-        '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+    const stamp = () => execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'page', 'service-worker.js'),
+        '-P', join(args.source, 'build', 'stamp-service-worker.cmake')], { stdio: 'pipe' });
     stamp();
     const packed = await fetchRaw(server.url + 'souradnice.js', { 'Accept-Encoding': 'gzip' });
     assert.equal(packed.headers['content-encoding'], undefined, 'the stale copy is not sent');
@@ -183,7 +183,7 @@ test('a build copied over the served one shows at once, its stale gzip copies ne
   }
 
   // Compressed again, as the build does: the copy is sent again.
-  execFileSync(args.cmake, ['-DSITE=' + root, '-P', join(args.source, 'compress-site.cmake')], { stdio: 'pipe' });
+  execFileSync(args.cmake, ['-DSITE=' + root, '-P', join(args.source, 'build', 'compress-site.cmake')], { stdio: 'pipe' });
   const again = await startServer(root);
   try {
     const packed = await fetchRaw(again.url + 'souradnice.js', { 'Accept-Encoding': 'gzip' });

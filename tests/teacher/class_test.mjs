@@ -5,7 +5,8 @@
 // kill -9 in the middle of a class; a pass checked while the server is away
 // waits on the device and goes later; 60 pupils send at once; bad reports,
 // a pupil without the PIN and a flooding client are refused; a page without
-// a class server sends nothing.
+// a class server sends nothing. The teacher's pages are served as built in,
+// their style inside and their script minified.
 //
 //   node class_test.mjs --server FILE --web DIR --replay FILE
 import { test, before, after } from 'node:test';
@@ -141,6 +142,14 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   await teacher.fill('input[name="pin"]', pin);
   await teacher.click('button[type="submit"]');
   await teacher.waitForSelector('#results tbody tr');
+  // The pages as the server carries them: the style inside (they take none
+  // from elsewhere), the script made smaller, without its comments.
+  assert.equal(await teacher.evaluate(() => getComputedStyle(document.getElementById('clear')).color),
+      'rgb(187, 0, 0)');
+  const served = await teacher.evaluate(async () => (await fetch('/ucitel/ucitel.js')).text());
+  const written = readFileSync(new URL('../../web/teacher/teacher.js', import.meta.url), 'utf8');
+  assert.ok(served.length < written.length * 0.8 && !served.includes('The live table'),
+      'the teacher\'s script is served minified');
   assert.equal(await teacher.textContent('#results tbody th'), name);
   assert.equal(await teacher.locator('#results tbody b').count(), 0, 'the name is text, not markup');
   const cell = await teacher.textContent('#results tbody td');

@@ -349,8 +349,8 @@ test('after a new build the page gets the new files and keeps only them', async 
   const rebuilt = Buffer.concat([built, customSection('rebuilt', Buffer.from('1'))]);
   writeFileSync(join(root, 'souradnice.wasm'), rebuilt);
   writeFileSync(join(root, 'souradnice.wasm.gz'), gzipSync(rebuilt, { level: 9 }));
-  execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'service-worker.js'),
-      '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+  execFileSync(args.cmake, ['-DSITE=' + root, '-DWORKER=' + join(args.source, 'page', 'service-worker.js'),
+      '-P', join(args.source, 'build', 'stamp-service-worker.cmake')], { stdio: 'pipe' });
   const version = workerVersion();
   assert.ok(!first[0].endsWith(' ' + version), 'a changed module makes a new version');
 

@@ -1,4 +1,4 @@
-// web/check-waits.mjs, which picks what ASYNCIFY instruments in the browser
+// web/build/check-waits.mjs, which picks what ASYNCIFY instruments in the browser
 // modules and fails their build when something that can wait is left out,
 // against a small module with the drill's ways to a wait: a virtual call to
 // the host, a std::function body called inside a try (invoke_*), and direct

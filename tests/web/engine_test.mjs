@@ -221,8 +221,8 @@ check('a build copied over file by file is kept only once all its files are ther
   cpSync(root, next, { recursive: true });
   writeFileSync(join(next, 'souradnice.wasm'), Buffer.concat(
       [readFileSync(join(root, 'souradnice.wasm')), customSection('rebuilt', Buffer.from('1'))]));
-  execFileSync(args.cmake, ['-DSITE=' + next, '-DWORKER=' + join(args.source, 'service-worker.js'),
-      '-P', join(args.source, 'stamp-service-worker.cmake')], { stdio: 'pipe' });
+  execFileSync(args.cmake, ['-DSITE=' + next, '-DWORKER=' + join(args.source, 'page', 'service-worker.js'),
+      '-P', join(args.source, 'build', 'stamp-service-worker.cmake')], { stdio: 'pipe' });
   const versionOf = dir => /'([0-9a-f]{16})'/.exec(readFileSync(join(dir, 'service-worker.js'), 'latin1'))[1];
   const version = { old: versionOf(root), new: versionOf(next) };
   assert.notEqual(version.new, version.old);

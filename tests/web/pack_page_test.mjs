@@ -1,4 +1,4 @@
-// web/pack-page.mjs on a small page of its own: the pack's two parts (the
+// web/build/pack-page.mjs on a small page of its own: the pack's two parts (the
 // scripts before the first frame, then those marked data-after-first-frame),
 // made smaller but doing what they did (comments gone, never a line of a
 // template literal), what it refuses to pack, and the one-file page written

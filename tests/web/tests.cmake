@@ -61,10 +61,10 @@ if(TARGET souradnice-replay)
     if(EMXX_EXECUTABLE)
         add_test(NAME web_check_waits
             COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_waits_test.mjs
-                --check ${PROJECT_SOURCE_DIR}/web/check-waits.mjs --emxx ${EMXX_EXECUTABLE})
+                --check ${PROJECT_SOURCE_DIR}/web/build/check-waits.mjs --emxx ${EMXX_EXECUTABLE})
         set_tests_properties(web_check_waits PROPERTIES TIMEOUT 300)
     else()
-        message(WARNING "em++ is not installed: no test of web/check-waits.mjs")
+        message(WARNING "em++ is not installed: no test of web/build/check-waits.mjs")
     endif()
     # What packs the page's scripts and writes the one-file page, on a small
     # page of its own; it takes terser from where the web build finds it.
@@ -73,12 +73,12 @@ if(TARGET souradnice-replay)
     if(SOURADNICE_TERSER_DIR)
         add_test(NAME web_pack_page
             COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/pack_page_test.mjs
-                --pack ${PROJECT_SOURCE_DIR}/web/pack-page.mjs --loader ${PROJECT_SOURCE_DIR}/web/page-loader.js)
+                --pack ${PROJECT_SOURCE_DIR}/web/build/pack-page.mjs --loader ${PROJECT_SOURCE_DIR}/web/page/page-loader.js)
         set_tests_properties(web_pack_page PROPERTIES
             ENVIRONMENT "NODE_PATH=${SOURADNICE_TERSER_DIR}"
             TIMEOUT 120)
     else()
-        message(WARNING "terser (node-terser) is not installed: no test of web/pack-page.mjs")
+        message(WARNING "terser (node-terser) is not installed: no test of web/build/pack-page.mjs")
     endif()
     # The printable worksheets and the class-code block, against the PDF tool.
     if(TARGET souradnice-worksheet)
