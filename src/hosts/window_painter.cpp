@@ -55,38 +55,132 @@ std::array<Rect, 4> letterbox_bars(Size window, Rect p) {
 }
 
 WindowPainter::WindowPainter(const WindowColours& colours, Placement placement)
-    : colours_(colours), placement_(placement) {}
+    : colours_(colours), placement_(placement) {
+    for (std::size_t c = 0; c < colours.size(); ++c) {
+        const std::uint32_t v = colours[c];
+        low_[c] = (v & 0xFF) | std::uint64_t{(v >> 16) & 0xFF} << 32;
+        high_[c] = ((v >> 8) & 0xFF) | std::uint64_t{v >> 24} << 32;
+    }
+}
 
 WindowPainter::~WindowPainter() = default;
+
+// Along an axis of n picture pixels for s Screen pixels, in units of 1/n of
+// a Screen pixel (1/s of a picture pixel): picture pixel p covers
+// [p*s, (p+1)*s), Screen pixel j covers [j*n, (j+1)*n).
+WindowPainter::Axis WindowPainter::axis(int s, int n) {
+    Axis a;
+    const auto count = static_cast<std::size_t>(std::max(n, 0));
+    a.first.resize(count);
+    a.last.resize(count);
+    a.at.resize(count);
+    a.averaged = n < s;
+    if (!a.averaged) {
+        // The Screen pixel under the centre of picture pixel p: (p + 1/2) * s / n.
+        for (int p = 0; p < n; ++p) {
+            const auto i = static_cast<std::size_t>(p);
+            a.first[i] = a.last[i] = static_cast<std::uint16_t>((2 * p + 1) * s / (2 * n));
+            a.at[i] = static_cast<std::uint32_t>(i);
+        }
+        a.weight.assign(count, 256);
+        return a;
+    }
+    for (int p = 0; p < n; ++p) {
+        const int start = p * s;
+        const int end = start + s;
+        // Each weight the step of the covered part so far, rounded to
+        // 1/256: the weights of a picture pixel sum to 256 exactly.
+        auto so_far = [&](int j) { return (512 * (std::min((j + 1) * n, end) - start) + s) / (2 * s); };
+        int j = start / n;
+        const int last = (end - 1) / n;
+        int before = 0;
+        while (j < last && so_far(j) == 0) ++j;  // too thin a part to weigh
+        int top = last;
+        while (top > j && so_far(top - 1) == 256) --top;
+        const auto i = static_cast<std::size_t>(p);
+        a.first[i] = static_cast<std::uint16_t>(j);
+        a.last[i] = static_cast<std::uint16_t>(top);
+        a.at[i] = static_cast<std::uint32_t>(a.weight.size());
+        for (; j <= top; ++j) {
+            const int now = j == top ? 256 : so_far(j);
+            a.weight.push_back(static_cast<std::uint16_t>(now - before));
+            before = now;
+        }
+    }
+    return a;
+}
 
 void WindowPainter::fit(Size size) {
     size_ = size;
     picture_ = placement_ == Placement::letterbox ? letterbox(size) : Rect{0, 0, size.width, size.height};
-    // The Screen pixel under the centre of picture pixel p of n: (p + 1/2) * 640 / n.
-    auto nearest = [](int p, int source, int n) { return static_cast<std::uint16_t>((2 * p + 1) * source / (2 * n)); };
-    column_.resize(static_cast<std::size_t>(std::max(picture_.width, 0)));
-    for (int x = 0; x < picture_.width; ++x)
-        column_[static_cast<std::size_t>(x)] = nearest(x, Screen::width, picture_.width);
-    row_.resize(static_cast<std::size_t>(std::max(picture_.height, 0)));
-    for (int y = 0; y < picture_.height; ++y)
-        row_[static_cast<std::size_t>(y)] = nearest(y, Screen::height, picture_.height);
+    columns_ = axis(Screen::width, picture_.width);
+    rows_ = axis(Screen::height, picture_.height);
 }
 
 // Picture columns left..right-1 of picture rows first..end-1; a row showing
 // the same Screen row as the one above it is a copy of it.
 void WindowPainter::paint_rows(const Screen& screen, const WindowPixels& out, Rect part) const noexcept {
-    const std::uint16_t* column = column_.data();
+    const std::uint16_t* column = columns_.first.data();
+    const std::uint16_t* row = rows_.first.data();
     const int right = part.x + part.width;
     for (int y = part.y; y < part.y + part.height; ++y) {
         std::uint32_t* to = out.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * out.pitch + picture_.x;
-        const int source_row = row_[static_cast<std::size_t>(y)];
-        if (y > part.y && row_[static_cast<std::size_t>(y - 1)] == source_row) {
+        const int source_row = row[y];
+        if (y > part.y && row[y - 1] == source_row) {
             std::copy(to - out.pitch + part.x, to - out.pitch + right, to + part.x);
             continue;
         }
         const std::uint8_t* from = screen.line(source_row);
         for (int x = part.x; x < right; ++x) to[x] = colours_[from[column[x]] & 15];
     }
+}
+
+// The same part where an axis is averaged: each picture pixel the weighted
+// sum of its Screen pixels, every byte of the colours apart, rounded. A row
+// of picture pixels showing one Screen row, as the one above it, is a copy.
+void WindowPainter::paint_averaged(const Screen& screen, const WindowPixels& out, Rect part) const noexcept {
+    // Weights of 256 * 256 and bytes to 255 keep each lane below 2^24.
+    constexpr std::uint64_t half = std::uint64_t{0x8000} << 32 | 0x8000;
+    const int right = part.x + part.width;
+    for (int y = part.y; y < part.y + part.height; ++y) {
+        const auto yi = static_cast<std::size_t>(y);
+        std::uint32_t* to = out.pixels + static_cast<std::ptrdiff_t>(picture_.y + y) * out.pitch + picture_.x;
+        const int top = rows_.first[yi];
+        const int bottom = rows_.last[yi];
+        if (y > part.y && top == bottom && rows_.first[yi - 1] == top && rows_.last[yi - 1] == top) {
+            std::copy(to - out.pitch + part.x, to - out.pitch + right, to + part.x);
+            continue;
+        }
+        const std::uint16_t* row_weight = rows_.weight.data() + rows_.at[yi];
+        for (int x = part.x; x < right; ++x) {
+            const auto xi = static_cast<std::size_t>(x);
+            const int left = columns_.first[xi];
+            const int count = columns_.last[xi] - left + 1;
+            const std::uint16_t* column_weight = columns_.weight.data() + columns_.at[xi];
+            std::uint64_t low = 0;
+            std::uint64_t high = 0;
+            for (int r = top; r <= bottom; ++r) {
+                const std::uint8_t* from = screen.line(r) + left;
+                const std::uint32_t wr = row_weight[r - top];
+                for (int i = 0; i < count; ++i) {
+                    const std::uint64_t w = wr * column_weight[i];
+                    const std::size_t c = from[i] & 15;
+                    low += w * low_[c];
+                    high += w * high_[c];
+                }
+            }
+            // Each rounded byte now at bits 0 and 32 of its lanes.
+            low = (low + half) >> 16;
+            high = (high + half) >> 16;
+            to[x] = static_cast<std::uint32_t>((low & 0xFF) | (low >> 16 & 0xFF0000) | (high & 0xFF) << 8 |
+                                               (high >> 16 & 0xFF0000) << 8);
+        }
+    }
+}
+
+void WindowPainter::paint_part(const Screen& screen, const WindowPixels& out, Rect part) const noexcept {
+    if (columns_.averaged || rows_.averaged) paint_averaged(screen, out, part);
+    else paint_rows(screen, out, part);
 }
 
 // The black bars: the whole rows above and below the picture, the two ends
@@ -111,7 +205,7 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
     if (everything) {
         fit(out.size);
         paint_bars(out);
-        paint_rows(screen, out, {0, 0, picture_.width, picture_.height});
+        paint_part(screen, out, {0, 0, picture_.width, picture_.height});
         keep(screen);
         changed_.push_back({0, 0, size_.width, size_.height});
         return changed_;
@@ -120,6 +214,8 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
     // that shows its changed columns.
     auto was = [this](int y) { return black_ ? black_row.data() : painted_->line(y); };
     auto same_row = [&](int y) { return same_pixels(screen.line(y), was(y), Screen::width); };
+    // The first picture pixel whose Screen pixels (first or last of them)
+    // reach from on.
     auto shown_from = [](const std::vector<std::uint16_t>& source, int from) {
         return static_cast<int>(std::lower_bound(source.begin(), source.end(), from) - source.begin());
     };
@@ -132,12 +228,26 @@ const std::vector<Rect>& WindowPainter::paint(const Screen& screen, const Window
         const int top = y;
         while (y < Screen::height && !same_row(y)) ++y;
         const Columns columns = changed_columns(screen, was, top, y);
-        Rect part{shown_from(column_, columns.first), shown_from(row_, top), 0, 0};
-        part.width = shown_from(column_, columns.end) - part.x;
-        part.height = shown_from(row_, y) - part.y;
+        Rect part{shown_from(columns_.last, columns.first), shown_from(rows_.last, top), 0, 0};
+        part.width = shown_from(columns_.first, columns.end) - part.x;
+        part.height = shown_from(rows_.first, y) - part.y;
         if (part.empty()) continue;  // too thin to show at this size
-        paint_rows(screen, out, part);
-        changed_.push_back({picture_.x + part.x, picture_.y + part.y, part.width, part.height});
+        part.x += picture_.x;
+        part.y += picture_.y;
+        // Averaged rows may take from two runs: the parts are joined, so
+        // that none overlaps another.
+        if (!changed_.empty() && part.y < changed_.back().y + changed_.back().height) {
+            const Rect was = changed_.back();
+            const int right = std::max(was.x + was.width, part.x + part.width);
+            const int bottom = std::max(was.y + was.height, part.y + part.height);
+            part.x = std::min(was.x, part.x);
+            part.y = std::min(was.y, part.y);
+            part.width = right - part.x;
+            part.height = bottom - part.y;
+            changed_.pop_back();
+        }
+        paint_part(screen, out, {part.x - picture_.x, part.y - picture_.y, part.width, part.height});
+        changed_.push_back(part);
     }
     if (!changed_.empty()) keep(screen);
     return changed_;

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/palette.h"
+#include "drill/drill.h"
+#include "hosts/script_host.h"
+#include "services/services.h"
+
 namespace souradnice {
 namespace {
 
@@ -88,14 +93,18 @@ std::unique_ptr<Screen> stripes(std::initializer_list<int> columns, std::initial
     return screen;
 }
 
-// The desktop's window sizes and (near 4:3, in whole device pixels) the page's
-// canvas sizes; each is painted letterboxed and whole.
+// The desktop's window sizes and (near 4:3, in whole device pixels) the page's each is painted letterboxed and whole.
+// canvas sizes; each is painted letterboxed and whole. Those with fewer
+// pixels than the Screen along an axis are averaged along it.
 const Size painter_sizes[] = {{1280, 960}, {1920, 1080}, {1000, 500}, {700, 900}, {641, 481}, {333, 250},
-                              {2560, 1440}, {960, 720}, {1400, 1050}, {1277, 958}, {1706, 1280}, {426, 320}};
+                              {2560, 1440}, {960, 720}, {1400, 1050}, {1277, 958}, {1706, 1280}, {426, 320},
+                              {640, 480},  {639, 479},  {548, 411}, {1000, 300}};
 
 struct Painting {
     Size size;
     Placement placement;
+    // As many picture pixels as Screen pixels or more, along both axes.
+    bool sharp() const { return picture().width >= Screen::width && picture().height >= Screen::height; }
     std::string name() const {
         return std::to_string(size.width) + "x" + std::to_string(size.height) +
                (placement == Placement::whole ? " whole" : " letterboxed");
@@ -114,10 +123,11 @@ std::vector<Painting> paintings() {
 }
 
 // Each Screen pixel column and row becomes a block of whole window pixels,
-// as wide as the scale or one more (fewer where the picture is smaller than
-// the Screen: none or one), in order, and the bars are black.
+// as wide as the scale or one more, in order, and the bars are black
+// (smaller pictures: AveragedBelowTheScreen...).
 TEST(WindowPainter, SharpPixelsInOrderBetweenBlackBars) {
     for (const Painting& painting : paintings()) {
+        if (!painting.sharp()) continue;
         SCOPED_TRACE(painting.name());
         const Size size = painting.size;
         const Rect p = painting.picture();
@@ -334,6 +344,173 @@ TEST(WindowPainter, AnotherSizeOrEverythingPaintsTheWholeWindow) {
     Window again({1200, 900});
     EXPECT_EQ(painter.repaint(again.view()), (std::vector<Rect>{{0, 0, 1200, 900}}));
     EXPECT_EQ(again.pixels, fresh.pixels);
+}
+
+WindowColours palette_colours() {
+    WindowColours colours{};
+    for (Color c = 0; c < 16; ++c) colours[c] = palette_argb(c);
+    return colours;
+}
+
+// The drill's Screen after these keys.
+std::unique_ptr<Screen> drill_screen(std::string_view keys) {
+    std::vector<KeyEvent> events;
+    for (unsigned char c : keys) events.push_back(KeyEvent::character(c));
+    ScriptHost host(events);
+    auto services = std::make_unique<Services>(host);
+    try {
+        run_program(*services, run_drill);
+    } catch (const KeysExhausted&) {
+    }
+    return std::make_unique<Screen>(services->screen);
+}
+
+// The largest difference of one byte (one channel) of two pixels.
+int difference(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    return most;
+}
+
+// The picture pixels along an axis (n of them for s Screen pixels) that
+// overlap Screen pixel j: [first, end).
+struct Span {
+    int first;
+    int end;
+};
+Span covering(int j, int s, int n) {
+    return {j * n / s, std::min(n, ((j + 1) * n + s - 1) / s)};
+}
+
+// Where the picture has fewer pixels than the Screen (the widths of small
+// tablets and narrow windows; at 320 the rows are fewer too).
+const Size small_sizes[] = {{320, 240}, {480, 360}, {516, 387}, {548, 411}, {600, 450}, {639, 479}};
+
+// Every Screen pixel that has a neighbour of another colour (a stroke, or
+// the ground beside one) shows: put that neighbour's colour in its place
+// and some window pixel over it changes. By at least what averaging owes
+// it: on an averaged axis a Screen pixel lies at least half inside one
+// picture pixel, whose n/s it then makes, so at least n/(2s) of the
+// colours' difference per averaged axis (the palette's colours differ by
+// 85 of 255 or more in some byte: 30 or more at 467 columns and wider,
+// where only columns are averaged), less two for rounding. Screen pixels
+// three apart are changed at once: no picture pixel covers two of them.
+TEST(WindowPainter, AveragedBelowTheScreenEveryPixelShows) {
+    const WindowColours colours = palette_colours();
+    const std::unique_ptr<Screen> screens[] = {drill_screen("2"), drill_screen("2x"),
+                                               drill_screen("13\r-5\rA-7\r2\rA0\r0\rA")};
+    for (const Size size : small_sizes) {
+        const Rect p = letterbox(size);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const double share_x = p.width < Screen::width ? p.width / (2.0 * Screen::width) : 1.0;
+        const double share_y = p.height < Screen::height ? p.height / (2.0 * Screen::height) : 1.0;
+        for (const auto& screen : screens) {
+            Window before(size);
+            WindowPainter{colours}.paint(*screen, before.view(), true);
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) {
+                        ASSERT_EQ(before.at(x, y), colours[0]) << "bar at " << x << "," << y;
+                    }
+                }
+                for (int x = size.width; x < before.pitch; ++x) ASSERT_EQ(before.at(x, y), Window::padding);
+            }
+            int stroke_pixels = 0;
+            for (int oy = 0; oy < 3; ++oy) {
+                for (int ox = 0; ox < 3; ++ox) {
+                    Screen changed = *screen;
+                    std::vector<std::pair<int, int>> moved;  // (x, y) of the pixels given another colour
+                    for (int y = oy; y < Screen::height; y += 3) {
+                        for (int x = ox; x < Screen::width; x += 3) {
+                            const Color c = screen->pixel(x, y);
+                            for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                                const int nx = x + dx, ny = y + dy;
+                                if (nx < 0 || ny < 0 || nx >= Screen::width || ny >= Screen::height) continue;
+                                if (screen->pixel(nx, ny) == c) continue;
+                                changed.set_pixel(x, y, screen->pixel(nx, ny));
+                                moved.emplace_back(x, y);
+                                break;
+                            }
+                        }
+                    }
+                    Window after(size);
+                    WindowPainter{colours}.paint(changed, after.view(), true);
+                    for (const auto& [x, y] : moved) {
+                        const int owed = static_cast<int>(
+                            share_x * share_y *
+                            difference(colours[screen->pixel(x, y)], colours[changed.pixel(x, y)])) - 2;
+                        const Span columns = covering(x, Screen::width, p.width);
+                        const Span rows = covering(y, Screen::height, p.height);
+                        int shown = 0;
+                        for (int wy = rows.first; wy < rows.end; ++wy)
+                            for (int wx = columns.first; wx < columns.end; ++wx)
+                                shown = std::max(shown, difference(before.at(p.x + wx, p.y + wy),
+                                                                   after.at(p.x + wx, p.y + wy)));
+                        ASSERT_GE(shown, owed) << "Screen pixel " << x << "," << y;
+                        ASSERT_GT(shown, 0) << "Screen pixel " << x << "," << y;
+                    }
+                    stroke_pixels += static_cast<int>(moved.size());
+                }
+            }
+            EXPECT_GT(stroke_pixels, 2000) << "a screen with letters and lines";
+        }
+    }
+}
+
+// A stroke one Screen pixel wide (a column, and at 320 a row) on black:
+// it lights only the picture pixels over it, next to each other, as much
+// light in all as its area (its n/s of one picture pixel, within rounding),
+// the most of it at least half that; everything else stays exactly black.
+TEST(WindowPainter, AveragedBelowTheScreenAOnePixelStroke) {
+    const WindowColours colours = palette_colours();
+    for (const Size size : small_sizes) {
+        const Rect p = letterbox(size);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        struct Axis {
+            bool columns;
+            int screen_pixels;
+            int picture_pixels;
+        };
+        for (const Axis axis : {Axis{true, Screen::width, p.width}, Axis{false, Screen::height, p.height}}) {
+            if (axis.picture_pixels >= axis.screen_pixels) continue;
+            // Strokes three apart at once, each checked along the middle of the picture.
+            for (int offset = 0; offset < 3; ++offset) {
+                auto screen = std::make_unique<Screen>();
+                for (int j = offset; j < axis.screen_pixels; j += 3) {
+                    if (axis.columns)
+                        for (int y = 0; y < Screen::height; ++y) screen->set_pixel(j, y, 15);
+                    else
+                        for (int x = 0; x < Screen::width; ++x) screen->set_pixel(x, j, 15);
+                }
+                Window window(size);
+                WindowPainter{colours}.paint(*screen, window.view(), true);
+                auto at = [&](int i) {  // picture pixel i along the axis, in the middle of the other
+                    return axis.columns ? window.at(p.x + i, p.y + p.height / 2) : window.at(p.x + p.width / 2, p.y + i);
+                };
+                std::vector<bool> lit(static_cast<std::size_t>(axis.picture_pixels));
+                for (int j = offset; j < axis.screen_pixels; j += 3) {
+                    const Span span = covering(j, axis.screen_pixels, axis.picture_pixels);
+                    int light = 0, most = 0;
+                    for (int i = span.first; i < span.end; ++i) {
+                        const std::uint32_t v = at(i);
+                        const int level = static_cast<int>(v & 0xFF);  // blue: grey has all three alike
+                        ASSERT_EQ(v, 0xFF000000u | 0x010101u * static_cast<std::uint32_t>(level)) << i;
+                        light += level;
+                        most = std::max(most, level);
+                        lit[static_cast<std::size_t>(i)] = true;
+                    }
+                    const double area = 255.0 * axis.picture_pixels / axis.screen_pixels;
+                    EXPECT_NEAR(light, area, 1.5 * (span.end - span.first)) << "stroke " << j;
+                    EXPECT_GE(most, static_cast<int>(area / 2) - 1) << "stroke " << j;
+                }
+                for (int i = 0; i < axis.picture_pixels; ++i)
+                    if (!lit[static_cast<std::size_t>(i)]) {
+                        ASSERT_EQ(at(i), colours[0]) << "away from every stroke: " << i;
+                    }
+            }
+        }
+    }
 }
 
 }  // namespace
