@@ -1,6 +1,8 @@
 // The desktop window's own scaling: the 640x350 Screen painted into a
 // window's 32-bit pixels at the usual window sizes, all of it (a new or
-// resized window) and after one key (only the rows that changed).
+// resized window) and after one key (only the rows that changed). 640x480
+// is the smallest picture of nearest pixels, 548x411 and 320x240 averaged
+// ones (columns; columns and rows), as on small tablets and narrow windows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -48,7 +50,7 @@ void BM_PaintWholeWindow(benchmark::State& state) {
     const Rect p = letterbox(size);
     state.SetItemsProcessed(state.iterations() * p.width * p.height);  // picture pixels
 }
-BENCHMARK(BM_PaintWholeWindow)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160})
+BENCHMARK(BM_PaintWholeWindow)->Args({320, 240})->Args({548, 411})->Args({640, 480})->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMicrosecond);
 
 // One digit typed into the entry: the rows of that text row, every other
@@ -71,7 +73,7 @@ void BM_PaintAfterAKey(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_PaintAfterAKey)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160})
+BENCHMARK(BM_PaintAfterAKey)->Args({548, 411})->Args({640, 480})->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

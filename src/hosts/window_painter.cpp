@@ -157,6 +157,17 @@ void WindowPainter::paint_averaged(const Screen& screen, const WindowPixels& out
             const int left = columns_.first[xi];
             const int count = columns_.last[xi] - left + 1;
             const std::uint16_t* column_weight = columns_.weight.data() + columns_.at[xi];
+            // Most of the picture is flat: one colour under the whole pixel.
+            const std::uint8_t colour = screen.line(top)[left] & 15;
+            bool flat = true;
+            for (int r = top; r <= bottom && flat; ++r) {
+                const std::uint8_t* from = screen.line(r) + left;
+                for (int i = 0; i < count; ++i) flat = flat && (from[i] & 15) == colour;
+            }
+            if (flat) {
+                to[x] = colours_[colour];
+                continue;
+            }
             std::uint64_t low = 0;
             std::uint64_t high = 0;
             for (int r = top; r <= bottom; ++r) {
