@@ -18,7 +18,7 @@ import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { chromiumSuite, serve } from './static_server.mjs';
-import { assertSameScreen, canvasIndices, decodePng, replayRun } from './screens.mjs';
+import { assertSameScreen, canvasIndices, decodePng, nearPixel, replayRun, shownPixel } from './screens.mjs';
 import { chordsOf, key, launch } from './engines.mjs';
 
 const { values: args } = parseArgs({
@@ -119,12 +119,19 @@ async function assertShownAsReplay(page, screen, what) {
   assert.ok(box.width >= box.room.width - 10 || box.height >= box.room.height - 10, size);
   let differing = 0;
   let first = null;
+  // Narrower than 640 or shorter than 350: the mean of what each covers.
+  const mean = box.width < 640 || box.height < 350 ? shownPixel(screen, box.palette, box.width, box.height) : null;
   for (let y = 0; y < box.height; y++) {
     for (let x = 0; x < box.width; x++) {
+      const got = shot.rgb[(box.top + y) * shot.width + box.left + x];
+      if (mean) {
+        const want = mean(x, y);
+        if (!nearPixel(got, want) && differing++ === 0) first = { x, y, got, want };
+        continue;
+      }
       // The screen pixel under the device pixel's centre.
       const want = box.palette[screen[Math.floor((2 * y + 1) * 350 / (2 * box.height)) * 640 +
                                       Math.floor((2 * x + 1) * 640 / (2 * box.width))]];
-      const got = shot.rgb[(box.top + y) * shot.width + box.left + x];
       if (got !== want && differing++ === 0) first = { x, y, got, want };
     }
   }

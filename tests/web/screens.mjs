@@ -6,13 +6,46 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
+// What device pixel (x, y) of a width×height picture of a screen of colour
+// indices shows, as [r, g, b], palette colours packed as 0xRRGGBB: along an
+// axis of at least the screen's pixels, the screen pixel under its centre;
+// along one of fewer, the mean of those it covers, weighted by the part of
+// each it covers (fractions), as the window painter paints it.
+export function shownPixel(screen, palette, width, height) {
+  const along = (n, s) => p => {
+    if (n >= s) return [[Math.floor((2 * p + 1) * s / (2 * n)), 1]];
+    const taps = [];  // in 1/n of a screen pixel: p covers [p * s, (p + 1) * s)
+    for (let j = Math.floor(p * s / n); j * n < (p + 1) * s; j++) {
+      const part = Math.min((j + 1) * n, (p + 1) * s) - Math.max(j * n, p * s);
+      if (part > 0) taps.push([j, part / s]);
+    }
+    return taps;
+  };
+  const columns = along(width, 640);
+  const rows = along(height, 350);
+  return (x, y) => {
+    const rgb = [0, 0, 0];
+    for (const [row, wr] of rows(y)) {
+      for (const [column, wc] of columns(x)) {
+        const v = palette[screen[row * 640 + column]];
+        for (let i = 0; i < 3; i++) rgb[i] += wr * wc * (v >> (16 - 8 * i) & 255);
+      }
+    }
+    return rgb;
+  };
+}
+
+// Whether a shown 0xRRGGBB is the wanted [r, g, b], to rounding.
+export const nearPixel = (got, want) => want.every((v, i) => Math.abs((got >> (16 - 8 * i) & 255) - v) <= 2);
+
 // The screen's 640x350 pixels as colour indices (255 for a pixel in no
 // palette colour), as the page last drew them; and that the canvas shows
 // them: it holds the device pixels of its box, each a copy of the screen
 // pixel under its centre (column floor((x + 1/2) * 640 / width), row
-// floor((y + 1/2) * 350 / height)), as the desktop windows show it.
+// floor((y + 1/2) * 350 / height)), as the desktop windows show it, or
+// where the box is narrower than 640 or shorter than 350, shownPixel's mean.
 export async function canvasIndices(page) {
-  const { base64, misdrawn } = await page.evaluate(() => {
+  const { base64, misdrawn, small } = await page.evaluate(() => {
     const { frame, palette } = window.souradnice;
     const index = new Map(palette.map((rgb, i) => [rgb, i]));
     const colour = (data, i) => {
@@ -24,22 +57,37 @@ export async function canvasIndices(page) {
     const canvas = document.getElementById('screen');
     const { width, height } = canvas;
     const shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    const encode = bytes => {
+      let out = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) out += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(out);
+    };
+    // Averaged: checked outside, against the mean.
+    const small = width < frame.width || height < frame.height ?
+      { width, height, palette, rgba: encode(new Uint8Array(shown.buffer)) } : null;
     let misdrawn = 0;
-    for (let y = 0; y < height; y++) {
+    for (let y = 0; y < height && !small; y++) {
       const row = Math.floor((2 * y + 1) * frame.height / (2 * height)) * frame.width;
       for (let x = 0; x < width; x++) {
         const column = Math.floor((2 * x + 1) * frame.width / (2 * width));
         if (colour(shown, y * width + x) !== out[row + column]) misdrawn++;
       }
     }
-    let text = '';
-    for (let i = 0; i < out.length; i += 0x8000) {
-      text += String.fromCharCode(...out.subarray(i, i + 0x8000));
-    }
-    return { base64: btoa(text), misdrawn };
+    return { base64: encode(out), misdrawn, small };
   });
-  assert.equal(misdrawn, 0, 'canvas pixels that are no copy of the screen pixel under them');
-  return Buffer.from(base64, 'base64');
+  const indices = Buffer.from(base64, 'base64');
+  if (small) {
+    const rgba = Buffer.from(small.rgba, 'base64');
+    const want = shownPixel(indices, small.palette, small.width, small.height);
+    for (let y = 0; y < small.height; y++) {
+      for (let x = 0; x < small.width; x++) {
+        const at = 4 * (y * small.width + x);
+        if (!nearPixel(rgba[at] << 16 | rgba[at + 1] << 8 | rgba[at + 2], want(x, y))) misdrawn++;
+      }
+    }
+  }
+  assert.equal(misdrawn, 0, 'canvas pixels that are not what the screen pixels under them give');
+  return indices;
 }
 
 // The replay tool's screen (its --raw) after the keys of script at the time of day.
