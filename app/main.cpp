@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "classroom/class_code.h"
+#include "pass/pass.h"
 #include "core/escape.h"
 #include "drill/drill.h"
 #include "platform/messages.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 #include "run_slot.h"
 #include "screen_hash.h"
 #include "testing/drill_model.h"

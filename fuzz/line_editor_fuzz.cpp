@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "testing/screen_text.h"
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 #include "hosts/script_host.h"
 #include "run_slot.h"
 #include "screen_hash.h"

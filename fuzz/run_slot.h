@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 
 namespace souradnice {
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "classroom/class_code.h"
-#include "classroom/worksheet.h"
+#include "pass/pass.h"
 
 namespace souradnice {
 
@@ -36,4 +35,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* souradnice_format_class_code(int hun
 }
 
 // The most passes one worksheet prints.
-extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_max_passes() { return worksheet::max_passes; }
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_max_passes() { return pass_shape::max_passes; }

@@ -7,11 +7,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "class_code_exports.h"
+#include "mark_export.h"
 #include "core/palette.h"
 #include "drill/drill.h"
+#include "pass/pass.h"
 #include "hosts/web_host.h"
 #include "services/numbers.h"
 #include "services/services.h"
@@ -101,6 +104,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_reading() {
         answer.push_back(static_cast<unsigned char>(state.letters.at(i - 1)));
         answer.push_back(static_cast<int>((*state.points_x)[i]));
         answer.push_back(static_cast<int>((*state.points_y)[i]));
+    }
+    return answer.data();
+}
+
+// The layout is mark_export.h's.
+extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_mark(const char* written, const int* points, int count) {
+    static std::array<int, 1 + pass_shape::points> answer;
+    if (!written || !points || count < 0 || count > pass_shape::points) return nullptr;
+    answer[0] = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string_view x(written);
+        written += x.size() + 1;
+        const std::string_view y(written);
+        written += y.size() + 1;
+        const bool right = answer_right(x, y, points[2 * i], points[2 * i + 1]);
+        answer[static_cast<std::size_t>(i) + 1] = right ? 1 : 0;
+        answer[0] += right ? 1 : 0;
     }
     return answer.data();
 }

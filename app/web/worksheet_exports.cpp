@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "classroom/reading_passes.h"
-#include "classroom/worksheet.h"
+#include "worksheet/reading_passes.h"
+#include "worksheet/worksheet.h"
 
 using namespace souradnice;
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int answer_bytes = 16;  // one result line, NUL-padded
 constexpr int pass_bytes = worksheet::plane_width * worksheet::plane_height +
-                           worksheet::points_per_pass * answer_bytes;
+                           pass_shape::points * answer_bytes;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint8_t* souradnice_worksheet(int code, int
 
 // A pass's points (one answer of answer_bytes each in the block) and the
 // bytes of one answer.
-extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_points() { return worksheet::points_per_pass; }
+extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_points() { return pass_shape::points; }
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_worksheet_answer_bytes() { return answer_bytes; }
 
 // What a sheet says, as the PDF says it: a line "name<TAB>text" each, UTF-8,

@@ -8,7 +8,7 @@ std::optional<std::u32string> decode_utf8(std::string_view utf8) {
     std::u32string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto decoded = cp852_detail::decode_at(utf8, i);
+        const auto decoded = decode_utf8_at(utf8, i);
         if (!decoded) return std::nullopt;
         out.push_back(decoded->c);
         i += decoded->length;
@@ -20,7 +20,7 @@ std::optional<std::string> utf8_to_cp852(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto decoded = cp852_detail::decode_at(utf8, i);
+        const auto decoded = decode_utf8_at(utf8, i);
         if (!decoded) return std::nullopt;
         const auto b = unicode_to_cp852(decoded->c);
         if (!b) return std::nullopt;

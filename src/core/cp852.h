@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf8.h"
+
 namespace souradnice {
 
 namespace cp852_detail {
@@ -31,33 +33,6 @@ inline constexpr std::array<char16_t, 128> upper_half = {
     0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
 };
-
-struct Decoded {
-    char32_t c;
-    std::size_t length;  // bytes of UTF-8 taken
-};
-
-// The character that starts at utf8[i]; nullopt for malformed UTF-8.
-constexpr std::optional<Decoded> decode_at(std::string_view utf8, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t extra;
-    char32_t c;
-    if (lead < 0x80) { extra = 0; c = lead; }
-    else if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; }
-    else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; }
-    else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; }
-    else return std::nullopt;
-    if (utf8.size() - i <= extra) return std::nullopt;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const auto cont = static_cast<unsigned char>(utf8[i + k]);
-        if ((cont & 0xC0) != 0x80) return std::nullopt;
-        c = (c << 6) | (cont & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are malformed.
-    constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (c < least[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
-    return Decoded{c, extra + 1};
-}
 
 }  // namespace cp852_detail
 
@@ -94,7 +69,7 @@ struct Cp852Literal {
     consteval Cp852Literal(const char (&utf8)[N]) {
         const std::string_view text(utf8, N - 1);
         for (std::size_t i = 0; i < text.size();) {
-            const auto decoded = cp852_detail::decode_at(text, i);
+            const auto decoded = decode_utf8_at(text, i);
             if (!decoded) throw "malformed UTF-8";  // not a constant: the build stops here
             const auto code = unicode_to_cp852(decoded->c);
             if (!code) throw "a character with no code page 852 form";

@@ -13,6 +13,7 @@
 
 #include "services/arrays.h"
 #include "services/context.h"
+#include "pass/pass.h"
 #include "core/screen.h"
 
 namespace souradnice {
@@ -96,7 +97,6 @@ namespace screen_layout {
 inline constexpr std::int16_t plane_rows = 21;    // rows 1..21: the title and the plane
 inline constexpr std::int16_t prompt_row = 22;    // the prompts below the plane
 inline constexpr std::int16_t question_row = 23;  // and the questions under them
-inline constexpr std::int16_t reading_points = 10;  // a reading pass's points, lettered from A
 inline constexpr std::int16_t first_result_row = 2;  // the results list, a point a row
 }  // namespace screen_layout
 

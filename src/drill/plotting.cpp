@@ -86,7 +86,7 @@ void PlottingVariant::run(Services& s, DrillState& state) {
                 print_text(s, x_prompt);
                 wait_at(s, state, Place::entry);
                 if (input_number(s, state.point_x) > 0) rewrite_prompt_rows(s, state.point_x);
-            } while (state.point_x < -11 || state.point_x > 11);
+            } while (state.point_x < pass_shape::x_min || state.point_x > pass_shape::x_max);
 
             // Ask y; one off the plane blanks only its own half of row 22.
             for (;;) {
@@ -95,7 +95,7 @@ void PlottingVariant::run(Services& s, DrillState& state) {
                 wait_at(s, state, Place::entry);
                 if (input_number(s, state.point_y) > 0)
                     rewrite_prompt_rows(s, state.point_x, state.point_y);
-                if (state.point_y >= -8 && state.point_y <= 8) break;
+                if (state.point_y >= pass_shape::y_min && state.point_y <= pass_shape::y_max) break;
                 locate(s, 22, y_prompt_column);
                 print_text(s, std::string(39, ' '), Then::end_line);
             }

@@ -14,8 +14,14 @@ namespace souradnice {
 namespace {
 
 // A whole coordinate from a random unit; the products are exact in double.
-float random_x(float unit) { return static_cast<float>(floor_int(static_cast<double>(unit) * 23) + (-11)); }
-float random_y(float unit) { return static_cast<float>(floor_int(static_cast<double>(unit) * 17) + (-8)); }
+constexpr int x_values = pass_shape::x_max - pass_shape::x_min + 1;
+constexpr int y_values = pass_shape::y_max - pass_shape::y_min + 1;
+float random_x(float unit) {
+    return static_cast<float>(floor_int(static_cast<double>(unit) * x_values) + pass_shape::x_min);
+}
+float random_y(float unit) {
+    return static_cast<float>(floor_int(static_cast<double>(unit) * y_values) + pass_shape::y_min);
+}
 
 // Two points on one spot would show one letter where the pupil is asked for
 // two: a point that falls where an earlier one of the pass stands is drawn
@@ -53,7 +59,7 @@ void ReadingVariant::run(Services& s, DrillState& state) {
         clear_prompt_line(s, screen_layout::prompt_row, 78);
         clear_prompt_line(s, screen_layout::question_row, 78);
 
-        state.point_count = screen_layout::reading_points;
+        state.point_count = pass_shape::points;
         state.letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         create_array(state.points_x, 0, round_int(state.point_count));
         create_array(state.points_y, 0, round_int(state.point_count));

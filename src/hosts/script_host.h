@@ -2,7 +2,7 @@
 // It cannot show anything or make a sound; it counts instead. When the
 // program waits for a key and the list is used up, the run stops by throwing
 // KeysExhausted, with the Screen left exactly as it was at that moment.
-// Test tools that watch every wait give it a hook (classroom/watched_run.h).
+// Test tools that watch every wait give it a hook (headless/watched_run.h).
 // Depends on nothing but the standard library.
 #pragma once
 

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "pass/pass.h"
+
 namespace souradnice::results {
 
 inline constexpr std::size_t name_limit = 40;       // characters, not bytes
-inline constexpr std::size_t written_limit = 3;     // "-11"
-inline constexpr int rows_per_pass = 10;            // A to J
 inline constexpr int pass_limit = 999;
 inline constexpr int seconds_limit = 24 * 60 * 60;
 
@@ -26,7 +26,7 @@ struct Answer {
     int right_x = 0;
     int right_y = 0;
 
-    bool correct() const;
+    bool correct() const;  // answer_right (pass/pass.h)
 };
 
 struct PassResult {
@@ -41,10 +41,6 @@ struct PassResult {
 
     int score() const;
 };
-
-// A written coordinate the sheet accepts: empty, or an optional minus and one
-// or two digits.
-bool valid_written(std::string_view text);
 
 // The name with blanks at both ends taken off, or nullopt unless it is UTF-8
 // of 1 to name_limit characters with no control or direction-changing

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "classroom/class_code.h"
+#include "pass/pass.h"
 #include "results/csv.h"
 #include "server/request_target.h"
 #include "teacher/json_report.h"

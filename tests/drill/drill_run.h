@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "classroom/key_script.h"
+#include "headless/key_script.h"
+#include "headless/run_to_end.h"
 #include "testing/screen_text.h"
 #include "core/cp852.h"
 #include "drill/drill.h"
@@ -26,11 +27,9 @@ struct DrillRun {
         EXPECT_TRUE(script.ok()) << script.error;
         h.type(script.keys);
         h.host.set_clock(clock);
-        try {
-            status = run_program(h.s, run_drill);
-            ended = true;
-        } catch (const KeysExhausted&) {
-        }
+        const RunEnd end = run_to_end_of_keys(h.s);
+        ended = end.ended;
+        if (ended) status = end.status;
     }
 
     const Screen& screen() const { return h.s.screen; }

@@ -22,9 +22,9 @@ refused() {  # refused WHAT NAMED: the check fails and its report names NAMED
 
 for plant in 'src/core/screen.h:services/text.h' 'src/hosts/script_host.h:services/context.h' \
              'src/services/keys.h:drill/drill.h' 'src/platform/keymap.h:hosts/web_host.h' \
-             'src/classroom/key_script.cpp:testing/drill_model.h' 'app/main.cpp:testing/drill_model.h' \
+             'src/headless/key_script.cpp:testing/drill_model.h' 'app/main.cpp:testing/drill_model.h' \
              'tools/worksheet/main.cpp:testing/entry_oracle.h' 'tools/replay/main.cpp:tools/worksheet/pdf.h' \
-             'tools/files/output_file.h:core/screen.h' 'benchmarks/session_benchmark.cpp:classroom/key_script.h' \
+             'tools/files/output_file.h:core/screen.h' 'benchmarks/session_benchmark.cpp:headless/key_script.h' \
              'fuzz/drill_fuzz.cpp:hosts/sdl_host.h'; do
     file=${plant%%:*}
     sed -i "1i #include \"${plant#*:}\"" "$work/$file"

@@ -17,7 +17,7 @@ inline PassResult pass(const std::string& id, const std::string& name, std::stri
     r.class_code = "08:15:30.25";
     r.pass = 1;
     r.seconds = 95;
-    for (int i = 0; i < rows_per_pass; ++i) {
+    for (int i = 0; i < pass_shape::points; ++i) {
         Answer a;
         a.letter = static_cast<char>('A' + i);
         a.right_x = i - 5;

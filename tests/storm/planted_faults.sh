@@ -54,7 +54,8 @@ plant() {
 plant "the editor drops every typed 7" services/line_editor.cpp \
     $'    bool type(char c) {\n' $'    bool type(char c) {\n        if (c == \'7\') return true;\n'
 plant "x accepted up to 12 either way" drill/plotting.cpp \
-    'state.point_x < -11 || state.point_x > 11' 'state.point_x < -12 || state.point_x > 12'
+    'state.point_x < pass_shape::x_min || state.point_x > pass_shape::x_max' \
+    'state.point_x < pass_shape::x_min - 1 || state.point_x > pass_shape::x_max + 1'
 plant "the marker 3 px to the right" drill/marker.cpp \
     'const float px = state.pixel_x;' 'const float px = state.pixel_x + 3;'
 plant "y mirrored" drill/plane.cpp \

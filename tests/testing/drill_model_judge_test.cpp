@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "classroom/key_script.h"
+#include "headless/key_script.h"
 #include "testing/screen_text.h"
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
 #include "testing/drill_model.h"

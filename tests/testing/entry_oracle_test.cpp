@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "classroom/key_script.h"
-#include "classroom/watched_run.h"
+#include "headless/key_script.h"
+#include "headless/watched_run.h"
 #include "core/cells.h"
 #include "core/glyphs.h"
 #include "support/keys.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "classroom/key_script.h"
-#include "classroom/watched_run.h"
+#include "headless/key_script.h"
+#include "headless/watched_run.h"
 #include "testing/drill_place.h"
 #include "testing/screen_text.h"
 

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "classroom/key_script.h"
+#include "headless/key_script.h"
+#include "headless/run_to_end.h"
 #include "core/palette.h"
 #include "drill/drill.h"
 #include "support/files.h"
@@ -69,10 +70,7 @@ Screen in_process(std::string_view keys, TimeOfDay clock = {12, 0, 0, 0}) {
     testing::Harness h;
     h.type(parse_key_script(keys).keys);
     h.host.set_clock(clock);
-    try {
-        run_program(h.s, run_drill);
-    } catch (const KeysExhausted&) {
-    }
+    run_to_end_of_keys(h.s);
     return h.s.screen;
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "testing/screen_text.h"
-#include "classroom/worksheet.h"
+#include "worksheet/worksheet.h"
 #include "support/files.h"
 #include "support/program_run.h"
 

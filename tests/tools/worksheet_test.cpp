@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "testing/screen_text.h"
-#include "classroom/worksheet.h"
+#include "worksheet/worksheet.h"
 #include "support/files.h"
 
 namespace souradnice::worksheet {

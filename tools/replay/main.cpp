@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "classroom/class_code.h"
-#include "classroom/key_script.h"
+#include "pass/pass.h"
+#include "headless/key_script.h"
+#include "headless/run_to_end.h"
 #include "core/escape.h"
 #include "core/glyphs.h"
 #include "drill/drill.h"
@@ -188,14 +189,9 @@ int replay(int argc, char** argv) {
     ScriptHost host(std::move(keys), options.time);
     host.set_console(false);  // a replay's output is never the console
     Services services(host);
-    int status = 0;
-    std::string ended;
-    try {
-        status = run_program(services, run_drill);
-        ended = "exit " + std::to_string(status);
-    } catch (const KeysExhausted&) {
-        ended = "waiting for a key";
-    }
+    const RunEnd end = run_to_end_of_keys(services);
+    const int status = end.status;
+    const std::string ended = end.ended ? "exit " + std::to_string(status) : "waiting for a key";
 
     const std::string& out = host.standard_output();
     std::fwrite(out.data(), 1, out.size(), stdout);

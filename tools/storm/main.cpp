@@ -20,7 +20,7 @@
 
 #include <optional>
 
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 #include "core/escape.h"
 #include "core/scan_codes.h"
 #include "testing/drill_model.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "classroom/class_code.h"
-#include "classroom/reading_passes.h"
-#include "classroom/worksheet.h"
+#include "pass/pass.h"
+#include "worksheet/reading_passes.h"
+#include "worksheet/worksheet.h"
 #include "core/escape.h"
 #include "pdf.h"
 #include "platform/messages.h"
@@ -20,7 +20,7 @@ namespace {
 using souradnice::fill;
 using souradnice::Messages;
 
-using souradnice::worksheet::max_passes;
+using souradnice::pass_shape::max_passes;
 
 const char* usage(const Messages& messages) {
     return messages.translate(

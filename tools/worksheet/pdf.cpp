@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "classroom/worksheet.h"
+#include "worksheet/worksheet.h"
 #include "tools/files/output_file.h"
 
 namespace souradnice::worksheet {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "classroom/reading_passes.h"
+#include "worksheet/reading_passes.h"
 
 namespace souradnice::worksheet {
 

@@ -1,4 +1,4 @@
-#include "classroom/class_code.h"
+#include "pass/pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "classroom/worksheet.h"
+#include "worksheet/worksheet.h"
 
 #include <cmath>
 

@@ -1,7 +1,6 @@
-#include "classroom/watched_run.h"
+#include "headless/watched_run.h"
 
 #include "drill/drill.h"
-#include "services/program.h"
 
 namespace souradnice {
 
@@ -16,13 +15,7 @@ WatchedRun::Result WatchedRun::run() {
 }
 
 WatchedRun::Result WatchedRun::run(const std::function<void(Services&)>& body) {
-    Result result;
-    try {
-        result.status = run_program(services_, body);
-        result.ended = true;
-    } catch (const KeysExhausted&) {
-    }
-    return result;
+    return run_to_end_of_keys(services_, body);
 }
 
 }  // namespace souradnice

@@ -1,4 +1,4 @@
-#include "classroom/key_script.h"
+#include "headless/key_script.h"
 
 #include <array>
 #include <cstdint>

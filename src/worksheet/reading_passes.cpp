@@ -1,9 +1,9 @@
-#include "classroom/reading_passes.h"
+#include "worksheet/reading_passes.h"
 
 #include <stdexcept>
 
-#include "classroom/watched_run.h"
-#include "classroom/worksheet.h"
+#include "headless/watched_run.h"
+#include "worksheet/worksheet.h"
 #include "core/keyboard.h"
 #include "drill/drill.h"
 
@@ -27,7 +27,7 @@ std::vector<ReadingPass> reading_passes(const TimeOfDay& code, int count) {
                 if (static_cast<int>(passes.size()) == count) return;
                 ReadingPass pass;
                 pass.screen = std::make_shared<const Screen>(s.screen);
-                for (std::int16_t i = 1; i <= worksheet::points_per_pass; ++i)
+                for (std::int16_t i = 1; i <= pass_shape::points; ++i)
                     pass.answers.push_back(reading_answer(state, i));
                 passes.push_back(std::move(pass));
                 host.add_key(KeyEvent::character('x'));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "classroom/key_script.h"
+#include "headless/key_script.h"
 
 namespace souradnice {
 namespace {

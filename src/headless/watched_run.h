@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drill/drill.h"
+#include "headless/run_to_end.h"
 #include "hosts/script_host.h"
 #include "services/context.h"
 
@@ -25,10 +26,7 @@ public:
 
     // Runs body (the whole drill unless told otherwise) until its end or
     // until the program waits with no key left.
-    struct Result {
-        bool ended = false;  // by the program itself
-        int status = 0;
-    };
+    using Result = RunEnd;
     Result run();
     Result run(const std::function<void(Services&)>& body);
 

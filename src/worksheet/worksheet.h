@@ -22,16 +22,10 @@ Rgb ink(Color c);
 // The grey a black-and-white printer makes of an ink (ITU-R BT.601 luma).
 double luma(const Rgb& rgb);
 
-// The most passes one worksheet prints, in the tool and in the browser.
-inline constexpr int max_passes = 50;
-
 // The part of the reading screen a worksheet shows: the title and the plane,
 // the text rows above the prompts, which only ask for a key.
 inline constexpr int plane_width = Screen::width;
 inline constexpr int plane_height = screen_layout::plane_rows * Screen::cell_height;
-
-// A pass's points, one table row and one answer each.
-inline constexpr int points_per_pass = screen_layout::reading_points;
 
 // What a sheet says, the same in the PDF and on the browser's print page
 // (which reads the table from the module); "%s" stands for what is filled in.

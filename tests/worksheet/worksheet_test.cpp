@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "classroom/worksheet.h"
+#include "worksheet/worksheet.h"
 
 namespace souradnice::worksheet {
 namespace {
