@@ -37,7 +37,6 @@ window.souradniceAnswerSheet = (container, drill) => {
     text = text.slice(0, 1) + text.slice(1).replace(/-/g, '');
     input.value = text.slice(0, text.startsWith('-') ? 3 : 2);
   }
-  const whole = text => (/^-?\d{1,2}$/.test(text) ? Number(text) : null);
 
   function next(input) {
     const all = fields();
@@ -97,9 +96,10 @@ window.souradniceAnswerSheet = (container, drill) => {
     for (const input of fields()) input.readOnly = true;
     // Paper was used instead: nothing to mark.
     if (answers.every(a => a.x === '' && a.y === '')) return;
+    const marks = drill.mark(answers);
     let right = 0;
     answers.forEach((a, i) => {
-      const ok = whole(a.x) === a.rightX && whole(a.y) === a.rightY;
+      const ok = marks[i];
       right += ok ? 1 : 0;
       rows[i].classList.add(ok ? 'right' : 'wrong');
       rows[i].querySelector('.mark').textContent = ok ? '✓' : '✗';
