@@ -8,14 +8,15 @@
 #include "pass/pass.h"
 #include "core/escape.h"
 #include "drill/drill.h"
+#include "hosts/desktop_host.h"
 #include "platform/messages.h"
 #include "services/program.h"
 #ifdef _WIN32
-#include "hosts/win32_host.h"
-using DesktopHost = souradnice::Win32Host;
+#include "hosts/win32_window.h"
+using Window = souradnice::Win32Window;
 #else
-#include "hosts/sdl_host.h"
-using DesktopHost = souradnice::SdlHost;
+#include "hosts/sdl_window.h"
+using Window = souradnice::SdlWindow;
 #endif
 
 namespace {
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     options.report_first_frame = report && std::strcmp(report, "1") == 0;
 
     try {
-        DesktopHost host(options);
+        Window window;
+        souradnice::DesktopHost host(window, options);
         souradnice::Services services(host);
         return souradnice::run_program(services, souradnice::run_drill);
     } catch (const souradnice::DisplayUnavailable& error) {

@@ -10,7 +10,7 @@
 
 #include "core/palette.h"
 #include "drill/drill.h"
-#include "hosts/desktop_core.h"
+#include "hosts/window_painter.h"
 #include "hosts/script_host.h"
 #include "services/services.h"
 

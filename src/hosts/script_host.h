@@ -38,7 +38,6 @@ public:
     void present(const Screen& screen) override;
     void pump_keys(KeyboardQueue& queue) override;
     void wait_event(KeyboardQueue& queue) override;
-    TimeOfDay time_of_day() override { return clock_; }
     void beep() override { ++beeps_; }
     bool console_attached() override { return console_; }
     void write_stdout(std::string_view bytes) override { stdout_.append(bytes); }
@@ -55,6 +54,8 @@ public:
     std::size_t keys_left() const { return pending_.size() - next_; }
 
 private:
+    TimeOfDay clock() override { return clock_; }
+
     std::function<void()> wait_hook_;
     std::vector<KeyEvent> pending_;
     std::size_t next_ = 0;

@@ -104,7 +104,7 @@ const std::uint8_t* PageCanvas::frame() {
 
 // Keys of an ended run do not carry over.
 WebHost::WebHost(PageCanvas& canvas, std::optional<TimeOfDay> fixed_clock)
-    : canvas_(canvas), fixed_clock_(fixed_clock) {
+    : Platform(fixed_clock), canvas_(canvas) {
     inbox().clear();
 }
 
@@ -121,9 +121,7 @@ void WebHost::wait_event(KeyboardQueue& queue) {
     pump_keys(queue);
 }
 
-TimeOfDay WebHost::time_of_day() {
-    return fixed_clock_ ? *fixed_clock_ : time_of_day_at(js_clock());
-}
+TimeOfDay WebHost::clock() { return time_of_day_at(js_clock()); }
 
 void WebHost::beep() { js_beep(); }
 

@@ -55,7 +55,6 @@ public:
     void present(const Screen& screen) override;
     void pump_keys(KeyboardQueue& queue) override;
     void wait_event(KeyboardQueue& queue) override;
-    TimeOfDay time_of_day() override;
     void beep() override;
     bool console_attached() override { return false; }
     void write_stdout(std::string_view bytes) override;
@@ -63,8 +62,9 @@ public:
     void restore_display() override;
 
 private:
+    TimeOfDay clock() override;
+
     PageCanvas& canvas_;
-    std::optional<TimeOfDay> fixed_clock_;
 };
 
 // The page's keydown, as the keymap wants it: the physical key

@@ -3,6 +3,7 @@
 // script replay, browser) is one implementation of it.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "core/keyboard.h"
@@ -46,7 +47,12 @@ public:
     // that can never deliver another key ends the run here (see the host).
     virtual void wait_event(KeyboardQueue& queue) = 0;
 
-    virtual TimeOfDay time_of_day() = 0;
+    // The time of day the program sees: the class code's, when the run has
+    // one (it stands still, so that every reading pass is seeded as on every
+    // other machine started with the same code), or else the host's clock,
+    // read only then.
+    TimeOfDay time_of_day() { return class_code_ ? *class_code_ : clock(); }
+
     virtual void beep() = 0;
 
     // Whether standard input and standard output are both the console.
@@ -58,6 +64,15 @@ public:
 
     // Put the display back the way it was when the program started.
     virtual void restore_display() = 0;
+
+protected:
+    explicit Platform(std::optional<TimeOfDay> class_code = std::nullopt) : class_code_(class_code) {}
+
+private:
+    // The host's own time of day.
+    virtual TimeOfDay clock() = 0;
+
+    std::optional<TimeOfDay> class_code_;
 };
 
 }  // namespace souradnice

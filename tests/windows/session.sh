@@ -2,9 +2,9 @@
 # The Windows program under Wine, in a real X server with a window manager:
 # keys typed through XTEST as a pupil types them (digits, a correction, a
 # Czech letter from the Czech layout, Alt with a letter, Alt+Enter to full
-# screen and back), the window's picture compared pixel for pixel with the
-# replay tool's screen after each step; the beep's sound; CPU while it waits;
-# a class code giving the replay's reading pass and a bad one refused; key 3,
+# screen and back), every pixel of the window's picture compared with the
+# replay tool's screen as the window painter scales it, after each step; the
+# beep's sound; CPU while it waits; a class code giving the replay's reading pass and a bad one refused; key 3,
 # Ctrl+Break and the window's close request each end it with status 0.
 # On a Czech Windows its --help is the Linux program's Czech --help.
 # Usage: session.sh SOURADNICE.EXE REPLAY LINUX_SOURADNICE
@@ -28,7 +28,6 @@ cleanup() {
     rm -rf "$work"
 }
 here=$desktop  # where lib.sh finds window_screen.py
-window_check=()  # GDI scales this window: the middle of each Screen pixel is what counts
 
 require_tools wine wineboot wineserver Xvfb openbox wmctrl xdotool xwininfo xprop xset setxkbmap import python3
 [[ -f $program ]] || fail "$program is not built"

@@ -1,4 +1,4 @@
-#include "hosts/desktop_core.h"
+#include "hosts/desktop_keys.h"
 
 #include <algorithm>
 #include <span>
@@ -57,15 +57,6 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-Size first_window_size(Size room, Size frame) {
-    for (double scale : {2.0, 1.5}) {
-        const Size inside{static_cast<int>(640 * scale), static_cast<int>(480 * scale)};
-        if (inside.width + frame.width <= room.width && inside.height + frame.height <= room.height)
-            return inside;
-    }
-    return {640, 480};
-}
-
 Modifiers desktop_modifiers(const HeldKeys& held) {
     const bool alt_gr = held.right_alt || held.mode_switch;
     return {.shift = held.shift,
@@ -120,23 +111,6 @@ std::vector<KeyEvent> DesktopKeys::utf16_text(char16_t unit) {
     std::string utf8;
     append_utf8(utf8, c);
     return press_.text(utf8);
-}
-
-std::vector<std::int16_t> beep_tone() {
-    std::vector<std::int16_t> tone(tone_rate / 4);
-    // A square wave, as the speaker makes: 800 periods a second, two halves each.
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * 800 / tone_rate) % 2 ? 4000 : -4000;
-    return tone;
-}
-
-std::optional<std::string> FirstFrameReport::shown(std::chrono::system_clock::time_point now) {
-    if (!wanted_ || done_) return std::nullopt;
-    done_ = true;
-    using namespace std::chrono;
-    const auto since_epoch = duration_cast<nanoseconds>(now.time_since_epoch()).count();
-    std::string nanos = std::to_string(since_epoch % 1'000'000'000);
-    return "first frame at " + std::to_string(since_epoch / 1'000'000'000) + "." +
-           std::string(9 - nanos.size(), '0') + nanos + "\n";
 }
 
 }  // namespace souradnice
