@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 source "$here/lib.sh"
 
-require_tools Xvfb xset xdotool setxkbmap import python3
+require_tools Xvfb xset xdotool xprop setxkbmap import python3
 
 # Without a display the program says so on one line and ends with status 1.
 set +e
@@ -30,6 +30,9 @@ within 15 find_window || fail "no window appeared: $(cat "$work/program.err")"
 within 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
 expect_screen ""  # the menu
+# The window's icon is the program's SVG, drawn at build time.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' ||
+    fail "the window has not got the program's icon: $(xprop -id "$window" _NET_WM_ICON | head -1)"
 # The program scales its picture itself: no GL library is loaded behind the window.
 gl=$(grep -oE '[^/]*(libGL|libEGL|libgallium|_dri)[^/ ]*\.so[^/ ]*$' /proc/"$program_pid"/maps | sort -u | tr '\n' ' ' || true)
 [[ -z $gl ]] || fail "the program loaded GL: $gl"
