@@ -72,4 +72,8 @@ private:
 // has neither, and shows it in a message box instead.
 void show_message(std::string_view utf8, bool complaint);
 
+// Writes bytes to a standard handle (STD_OUTPUT_HANDLE, STD_ERROR_HANDLE),
+// when the program has it.
+void write_standard(DWORD which, std::string_view bytes);
+
 }  // namespace souradnice

@@ -1,7 +1,8 @@
 // The one scaling of the 640x350 Screen to a display's own pixels, for every
-// host that shows it: the desktop windows (SDL, Windows) and the browser's
-// canvas. Sharp pixels where the display has room for every Screen pixel,
-// averaged ones where it has not; whole numbers, no system's calls.
+// host that shows it: both desktop windows (SDL, Windows), which the desktop
+// host paints (desktop_host.h), and the browser's canvas (web_host.h). Sharp
+// pixels where the display has room for every Screen pixel, averaged ones
+// where it has not; whole numbers, no system's calls.
 #pragma once
 
 #include <array>
