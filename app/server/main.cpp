@@ -186,6 +186,14 @@ int serve(const Messages& messages, const Arguments& arguments) {
     try {
         const std::filesystem::path folder = arguments.data ? std::filesystem::path(*arguments.data)
                                                             : souradnice::results::default_data_dir();
+        // The site is anyone's to download: the names must not be in it.
+        if (souradnice::results::inside_folder(folder, site->root())) {
+            std::fprintf(stderr, "souradnice-server: %s\n",
+                         fill(messages.translate("the data folder %s is inside the served folder %s, where anyone "
+                                                 "could download the pupils' names; give --data another folder"),
+                              {echoed(folder.string()), echoed(site->root())}).c_str());
+            return 2;
+        }
         store.emplace(folder / "vysledky.sqlite");
     } catch (const souradnice::results::StoreError& error) {
         std::fprintf(stderr, "souradnice-server: %s\n", echoed(error.what()).c_str());

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +16,9 @@
 
 namespace souradnice::results {
 namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 // Each version's step from the one before; a file's user_version says how
 // many of them it has taken.
@@ -41,6 +47,38 @@ constexpr const char* migrations[] = {
 };
 static_assert(std::size(migrations) == SqliteStore::schema_version);
 
+// A failure of SQLite, with its code: a lock, a full disk and a damaged file
+// are each answered in their own way.
+struct SqlFailure : StoreError {
+    SqlFailure(const std::string& what, int code) : StoreError(what), code(code) {}
+    int code;
+    bool locked() const { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+    bool damage() const { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+};
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw SqlFailure("results database: " + what + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+}
+
+// Pupils' names are personal data: the folder and the files are the
+// teacher's alone. One found open to others is closed if it is this
+// account's; another account's is refused, as that account could read on.
+void make_private(const fs::path& path, mode_t mode, bool folder) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        throw StoreError("results database: " + path.string() + ": " + std::strerror(errno));
+    }
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        throw StoreError("results database: " + path.string() + (folder ? " is not a folder" : " is not a plain file"));
+    if ((st.st_mode & 0777 & ~mode) == 0) return;
+    if (st.st_uid != ::geteuid())
+        throw StoreError("results database: " + path.string() +
+                         " can be read by other accounts and belongs to another; choose another folder");
+    if (::chmod(path.c_str(), mode) != 0)
+        throw StoreError("results database: cannot make " + path.string() + " private: " + std::strerror(errno));
+}
+
 }  // namespace
 
 // A prepared statement, finalized when it goes out of scope. Every value from
@@ -48,7 +86,7 @@ static_assert(std::size(migrations) == SqliteStore::schema_version);
 class SqliteStore::Statement {
 public:
     Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail("prepare");
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db_, "prepare");
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -56,18 +94,18 @@ public:
 
     Statement& bind(int at, const std::string& text) {
         if (sqlite3_bind_text(stmt_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-            fail("bind");
+            fail(db_, "bind");
         return *this;
     }
     Statement& bind(int at, int value) {
-        if (sqlite3_bind_int(stmt_, at, value) != SQLITE_OK) fail("bind");
+        if (sqlite3_bind_int(stmt_, at, value) != SQLITE_OK) fail(db_, "bind");
         return *this;
     }
     // True while there is a row to read.
     bool step() {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail("step");
+        if (rc != SQLITE_DONE) fail(db_, "step");
         return false;
     }
     std::string text(int column) const {
@@ -82,11 +120,65 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const char* what) const {
-        throw StoreError(std::string("results database: ") + what + ": " + sqlite3_errmsg(db_));
-    }
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One open connection to the file.
+class SqliteStore::Connection {
+public:
+    Connection(const fs::path& file, std::chrono::milliseconds lock_wait) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("results database: cannot open " + file.string() + ": " + why);
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        wait(lock_wait);
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+    void wait(std::chrono::milliseconds lock_wait) { sqlite3_busy_timeout(db_, static_cast<int>(lock_wait.count())); }
+
+    void exec(const char* sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw SqlFailure("results database: " + why, sqlite3_extended_errcode(db_));
+        }
+    }
+    // Whatever was begun is undone; a failure to do so changes nothing more.
+    void roll_back() {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    // The file left as it is when closed: no checkpoint moves a damaged
+    // file's log into it.
+    void keep_as_is() { sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr); }
+
+    // Every page of the log in the file and the log emptied; false while a
+    // reader still needs the log's pages.
+    bool checkpoint() {
+        int log = 0;
+        int done = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done);
+        if (rc == SQLITE_OK) return true;
+        if ((rc & 0xff) == SQLITE_BUSY) return false;
+        fail(db_, "checkpoint");
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+struct SqliteStore::Job {
+    enum Kind { report, clear, code } kind;
+    PassResult result;
+    std::string code_text;
+    Done done;
 };
 
 std::filesystem::path default_data_dir() {
@@ -97,156 +189,349 @@ std::filesystem::path default_data_dir() {
     throw StoreError("no folder for the results: neither XDG_DATA_HOME nor HOME is set");
 }
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) {
-    // Pupils' names are personal data: the folder and the file are the
-    // teacher's alone (SQLite gives its -wal and -shm files the file's mode).
+bool inside_folder(const fs::path& folder, const fs::path& site) {
     std::error_code error;
-    const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        if (error) throw StoreError("results database: cannot make " + folder.string() + ": " + error.message());
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-    }
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw StoreError("results database: cannot open " + file.string() + ": " + std::strerror(errno));
-    ::close(fd);
-
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        throw StoreError("results database: cannot open " + file.string() + ": " + why);
-    }
-    try {
-        sqlite3_busy_timeout(db_, 5000);
-        {
-            Statement wal(db_, "PRAGMA journal_mode=WAL");
-            if (!wal.step() || wal.text(0) != "wal")
-                throw StoreError("results database: " + file.string() + " cannot be kept in WAL mode");
-        }
-        // FULL: a commit is on the disk before add() returns, even across a
-        // power cut. secure_delete: deleted rows are overwritten, not left
-        // in free pages.
-        exec("PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; PRAGMA foreign_keys=ON");
-
-        exec("BEGIN IMMEDIATE");
-        Statement version(db_, "PRAGMA user_version");
-        version.step();
-        const int found = version.integer(0);
-        if (found > schema_version) {
-            exec("ROLLBACK");
-            throw StoreError("results database: " + file.string() + " has schema version " +
-                             std::to_string(found) + ", newer than this program's " +
-                             std::to_string(schema_version));
-        }
-        for (int v = found; v < schema_version; ++v) exec(migrations[v]);
-        exec(("PRAGMA user_version=" + std::to_string(schema_version)).c_str());
-        exec("COMMIT");
-    } catch (...) {
-        sqlite3_close(db_);
-        throw;
-    }
-}
-
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
-
-void SqliteStore::exec(const char* sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        const std::string why = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        throw StoreError("results database: " + why);
-    }
-}
-
-bool SqliteStore::add(const PassResult& r) {
-    std::lock_guard lock(mutex_);
-    exec("BEGIN IMMEDIATE");
-    try {
-        Statement pass(db_,
-                       "INSERT INTO passes(report, device, name, class_code, pass, seconds) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(report) DO NOTHING");
-        pass.bind(1, r.id).bind(2, r.device).bind(3, r.name).bind(4, r.class_code).bind(5, r.pass).bind(6, r.seconds);
-        pass.step();
-        if (sqlite3_changes(db_) == 0) {
-            exec("ROLLBACK");
-            return false;
-        }
-        const int pass_id = static_cast<int>(sqlite3_last_insert_rowid(db_));
-        Statement answer(db_,
-                         "INSERT INTO answers(pass_id, letter, x, y, right_x, right_y) "
-                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-        for (const Answer& a : r.answers) {
-            answer.bind(1, pass_id).bind(2, std::string(1, a.letter)).bind(3, a.x).bind(4, a.y);
-            answer.bind(5, a.right_x).bind(6, a.right_y);
-            answer.step();
-            answer.reset();
-        }
-        exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    const fs::path a = fs::weakly_canonical(fs::absolute(folder), error);
+    if (error) return false;
+    const fs::path b = fs::weakly_canonical(fs::absolute(site), error);
+    if (error) return false;
+    // Whole names compared, so that /site2 is not inside /site.
+    auto at = a.begin();
+    for (auto name = b.begin(); name != b.end(); ++name, ++at) {
+        if (name->empty()) continue;  // a trailing separator
+        if (at == a.end() || *at != *name) return false;
     }
     return true;
 }
 
-std::vector<PassResult> SqliteStore::all() {
-    std::lock_guard lock(mutex_);
-    std::vector<PassResult> results;
-    Statement rows(db_,
-                   "SELECT p.id, p.report, p.device, p.name, p.class_code, p.pass, p.seconds, "
-                   "datetime(p.received, 'localtime'), a.letter, a.x, a.y, a.right_x, a.right_y "
-                   "FROM passes p JOIN answers a ON a.pass_id = p.id ORDER BY p.id, a.letter");
-    int current = -1;
-    while (rows.step()) {
-        if (rows.integer(0) != current) {
-            current = rows.integer(0);
-            PassResult& r = results.emplace_back();
-            r.id = rows.text(1);
-            r.device = rows.text(2);
-            r.name = rows.text(3);
-            r.class_code = rows.text(4);
-            r.pass = rows.integer(5);
-            r.seconds = rows.integer(6);
-            r.received = rows.text(7);
-        }
-        const std::string letter = rows.text(8);
-        results.back().answers.push_back(
-            {letter.empty() ? '?' : letter[0], rows.text(9), rows.text(10), rows.integer(11), rows.integer(12)});
+SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(file), options_(options) {
+    // A write past the file-size limit must fail as a full disk does, not
+    // end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    std::error_code error;
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!fs::exists(folder, error)) {
+        fs::create_directories(folder, error);
+        if (error) throw StoreError("results database: cannot make " + folder.string() + ": " + error.message());
     }
-    return results;
+    make_private(folder, 0700, true);
+    for (const char* suffix : {"", "-wal", "-shm"}) make_private(file.string() + suffix, 0600, false);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw StoreError("results database: cannot open " + file.string() + ": " + std::strerror(errno));
+    ::close(fd);
+
+    writer_ = std::make_unique<Connection>(file, options_.lock_wait);
+    Connection& w = *writer_;
+    try {
+        // A damaged file is found before anything is written to it.
+        std::string verdict;
+        {
+            Statement check(w.db(), "PRAGMA quick_check(1)");
+            if (check.step()) verdict = check.text(0);
+        }
+        if (verdict != "ok") {
+            w.keep_as_is();
+            throw StoreError("results database: " + file.string() + " is damaged (" + verdict +
+                             "); it is left as it is: move it away to start with an empty one");
+        }
+        {
+            Statement wal(w.db(), "PRAGMA journal_mode=WAL");
+            if (!wal.step() || wal.text(0) != "wal")
+                throw StoreError("results database: " + file.string() + " cannot be kept in WAL mode");
+        }
+        // FULL: a commit is on the disk before it is answered, even across a
+        // power cut. secure_delete: deleted rows are overwritten, not left
+        // in free pages. temp_store: a vacuum's copy of the names stays in
+        // memory, not in a temporary file elsewhere.
+        w.exec("PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY");
+
+        w.exec("BEGIN IMMEDIATE");
+        Statement version(w.db(), "PRAGMA user_version");
+        version.step();
+        const int found = version.integer(0);
+        if (found > schema_version) {
+            w.roll_back();
+            throw StoreError("results database: " + file.string() + " has schema version " +
+                             std::to_string(found) + ", newer than this program's " +
+                             std::to_string(schema_version));
+        }
+        for (int v = found; v < schema_version; ++v) w.exec(migrations[v]);
+        w.exec(("PRAGMA user_version=" + std::to_string(schema_version)).c_str());
+        w.exec("COMMIT");
+
+        Statement code(w.db(), "SELECT key, value FROM settings WHERE key IN ('class_code', 'wiping')");
+        while (code.step()) {
+            if (code.text(0) == "class_code") code_ = code.text(1);
+            else wipe_left_ = true;  // a clearing cut short: its names may still be in the files
+            vacuumed_ = false;
+        }
+        if (wipe_left_) wipe(Clock::now() + options_.wipe_wait);
+
+        reader_ = std::make_unique<Connection>(file, options_.lock_wait);
+        reader_->exec("PRAGMA query_only=ON");
+    } catch (const SqlFailure& failure) {
+        if (failure.damage()) {
+            w.keep_as_is();
+            throw StoreError(std::string(failure.what()) + " (" + file.string() +
+                             " is damaged; it is left as it is: move it away to start with an empty one)");
+        }
+        throw;
+    }
+    thread_ = std::thread([this] { run(); });
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (fault_) {
+        writer_->keep_as_is();
+        reader_->keep_as_is();
+    }
+}
+
+void SqliteStore::add(PassResult result, Done done) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back({Job::report, std::move(result), {}, std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void SqliteStore::clear(Done done) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back({Job::clear, {}, {}, std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void SqliteStore::set_class_code(std::string code, Done done) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back({Job::code, {}, std::move(code), std::move(done)});
+    }
+    wake_.notify_one();
 }
 
 std::optional<std::string> SqliteStore::class_code() {
-    std::lock_guard lock(mutex_);
-    Statement code(db_, "SELECT value FROM settings WHERE key = 'class_code'");
-    if (!code.step()) return std::nullopt;
-    return code.text(0);
+    const std::lock_guard lock(mutex_);
+    return code_;
 }
 
-void SqliteStore::set_class_code(const std::string& code) {
-    std::lock_guard lock(mutex_);
-    Statement set(db_,
-                  "INSERT INTO settings(key, value) VALUES('class_code', ?1) "
-                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-    set.bind(1, code);
-    set.step();
+std::optional<std::string> SqliteStore::fault() {
+    const std::lock_guard lock(mutex_);
+    return fault_;
 }
 
-void SqliteStore::clear() {
-    std::lock_guard lock(mutex_);
-    exec("BEGIN IMMEDIATE; DELETE FROM answers; DELETE FROM passes; COMMIT");
-    // The deleted pages still stand in the WAL's earlier frames and in free
-    // pages of the file: move everything into the file, rebuild it without
-    // free pages, and empty the WAL, so the names are gone from every file.
-    const auto checkpoint = [this] {
-        int log = 0;
-        int done = 0;
-        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &done) != SQLITE_OK)
-            throw StoreError(std::string("results database: checkpoint: ") + sqlite3_errmsg(db_));
+void SqliteStore::damaged(const std::string& why) {
+    const std::lock_guard lock(mutex_);
+    if (!fault_) fault_ = why + " (the file is damaged; nothing more is written to it)";
+}
+
+// The writer thread: whatever has come in since the last commit, together.
+void SqliteStore::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // A wipe left to finish is tried again now and then, between writes.
+        const auto ready = [this] { return stopping_ || !queue_.empty(); };
+        if (wipe_left_) wake_.wait_for(lock, std::chrono::milliseconds(250), ready);
+        else wake_.wait(lock, ready);
+        if (queue_.empty() && stopping_) return;
+        std::deque<Job> jobs;
+        jobs.swap(queue_);
+        const bool wipe_now = wipe_left_ && !fault_;
+        lock.unlock();
+        if (wipe_now) {
+            try {
+                wipe(Clock::now());
+            } catch (const StoreError&) {
+                // Tried again later; a damaged file has stopped the store.
+            }
+        }
+        write(jobs);
+        lock.lock();
+    }
+}
+
+void SqliteStore::write(std::deque<Job>& jobs) {
+    while (!jobs.empty()) {
+        if (const auto why = fault()) {
+            for (Job& job : jobs) job.done({false, false, *why});
+            return;
+        }
+        const auto reports = std::find_if(jobs.begin(), jobs.end(), [](const Job& j) { return j.kind != Job::report; });
+        if (reports != jobs.begin()) {
+            commit_reports(jobs, static_cast<std::size_t>(reports - jobs.begin()));
+            continue;
+        }
+        Job job = std::move(jobs.front());
+        jobs.pop_front();
+        Outcome outcome;
+        try {
+            if (job.kind == Job::code) {
+                Statement set(writer_->db(),
+                              "INSERT INTO settings(key, value) VALUES('class_code', ?1) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+                set.bind(1, job.code_text);
+                set.step();
+                const std::lock_guard lock(mutex_);
+                code_ = job.code_text;
+                outcome.done = true;
+            } else {
+                // The mark goes in with the deletion: a kill before the wipe
+                // is finished leaves it to the next start.
+                writer_->exec("BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES('wiping', '1') "
+                              "ON CONFLICT(key) DO NOTHING; DELETE FROM answers; DELETE FROM passes; COMMIT");
+                {
+                    const std::lock_guard lock(mutex_);
+                    wipe_left_ = true;
+                }
+                vacuumed_ = false;
+                outcome.done = wipe(Clock::now() + options_.wipe_wait);
+                if (!outcome.done)
+                    outcome.fault = "results database: the rows are deleted, but another program reading the file "
+                                    "keeps their old pages in its log; the wipe finishes once it stops";
+            }
+        } catch (const SqlFailure& failure) {
+            writer_->roll_back();
+            if (failure.damage()) damaged(failure.what());
+            outcome.fault = failure.what();
+        }
+        job.done(outcome);
+    }
+}
+
+void SqliteStore::commit_reports(std::deque<Job>& jobs, std::size_t count) {
+    std::vector<Outcome> outcomes(count);
+    Connection& w = *writer_;
+    std::optional<SqlFailure> failed;
+    try {
+        w.exec("BEGIN IMMEDIATE");
+        Statement pass(w.db(),
+                       "INSERT INTO passes(report, device, name, class_code, pass, seconds) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(report) DO NOTHING");
+        Statement answer(w.db(),
+                         "INSERT INTO answers(pass_id, letter, x, y, right_x, right_y) "
+                         "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        for (std::size_t i = 0; i < count; ++i) {
+            const PassResult& r = jobs[i].result;
+            pass.bind(1, r.id).bind(2, r.device).bind(3, r.name).bind(4, r.class_code).bind(5, r.pass);
+            pass.bind(6, r.seconds);
+            pass.step();
+            pass.reset();
+            outcomes[i].added = sqlite3_changes(w.db()) > 0;
+            if (!outcomes[i].added) continue;
+            const int pass_id = static_cast<int>(sqlite3_last_insert_rowid(w.db()));
+            for (const Answer& a : r.answers) {
+                answer.bind(1, pass_id).bind(2, std::string(1, a.letter)).bind(3, a.x).bind(4, a.y);
+                answer.bind(5, a.right_x).bind(6, a.right_y);
+                answer.step();
+                answer.reset();
+            }
+        }
+        w.exec("COMMIT");
+    } catch (const SqlFailure& failure) {
+        w.roll_back();
+        failed = failure;
+    }
+    if (failed && failed->damage()) damaged(failed->what());
+    // Answered only now: after the commit, or after it failed.
+    for (std::size_t i = 0; i < count; ++i) {
+        Outcome& outcome = outcomes[i];
+        outcome.done = !failed;
+        if (failed) {
+            outcome.added = false;
+            outcome.fault = failed->what();
+        }
+        jobs.front().done(outcome);
+        jobs.pop_front();
+    }
+    // Those that came while a lock held this commit up would wait as long
+    // again: they are answered at once, and their devices send them later.
+    if (failed && failed->locked()) {
+        std::deque<Job> waiting;
+        {
+            const std::lock_guard lock(mutex_);
+            waiting.swap(queue_);
+        }
+        for (Job& job : jobs) job.done({false, false, failed->what()});
+        for (Job& job : waiting) job.done({false, false, failed->what()});
+        jobs.clear();
+    }
+}
+
+// A clearing's wipe, tried until the time given: the deleted rows' pages
+// rebuilt away and the log emptied into the file, then the mark removed and
+// the log emptied again. True once it is done.
+bool SqliteStore::wipe(Clock::time_point until) {
+    Connection& w = *writer_;
+    // The rebuild once no reader holds the log, lest each try grow it.
+    const auto attempt = [&] {
+        if (!w.checkpoint()) return false;
+        if (!vacuumed_) {
+            w.exec("VACUUM");
+            vacuumed_ = true;
+        }
+        if (!w.checkpoint()) return false;
+        w.exec("DELETE FROM settings WHERE key = 'wiping'");
+        return w.checkpoint();
     };
-    checkpoint();
-    exec("VACUUM");
-    checkpoint();
+    bool done = false;
+    w.wait(std::chrono::milliseconds(100));
+    try {
+        for (;;) {
+            done = attempt();
+            if (done || Clock::now() >= until) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    } catch (const SqlFailure& failure) {
+        w.wait(options_.lock_wait);
+        if (failure.damage()) damaged(failure.what());
+        if (!failure.locked()) throw;
+    }
+    w.wait(options_.lock_wait);
+    if (done) {
+        const std::lock_guard lock(mutex_);
+        wipe_left_ = false;
+    }
+    return done;
+}
+
+std::vector<PassResult> SqliteStore::all() {
+    const std::lock_guard lock(read_mutex_);
+    std::vector<PassResult> results;
+    try {
+        Statement rows(reader_->db(),
+                       "SELECT p.id, p.report, p.device, p.name, p.class_code, p.pass, p.seconds, "
+                       "datetime(p.received, 'localtime'), a.letter, a.x, a.y, a.right_x, a.right_y "
+                       "FROM passes p JOIN answers a ON a.pass_id = p.id ORDER BY p.id, a.letter");
+        int current = -1;
+        while (rows.step()) {
+            if (rows.integer(0) != current) {
+                current = rows.integer(0);
+                PassResult& r = results.emplace_back();
+                r.id = rows.text(1);
+                r.device = rows.text(2);
+                r.name = rows.text(3);
+                r.class_code = rows.text(4);
+                r.pass = rows.integer(5);
+                r.seconds = rows.integer(6);
+                r.received = rows.text(7);
+            }
+            const std::string letter = rows.text(8);
+            results.back().answers.push_back(
+                {letter.empty() ? '?' : letter[0], rows.text(9), rows.text(10), rows.integer(11), rows.integer(12)});
+        }
+    } catch (const SqlFailure& failure) {
+        if (failure.damage()) damaged(failure.what());
+        throw;
+    }
+    return results;
 }
 
 }  // namespace souradnice::results

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "core/escape.h"
@@ -37,8 +39,16 @@ struct Connection {
     std::string target;   // of a request begun but not yet handed to us
 };
 
+// A deferred request's response, shared by its connection and its reply.
+struct Pending {
+    std::mutex lock;
+    MHD_Connection* connection = nullptr;
+    std::optional<Response> response;  // set once: by the reply, or as the server stops
+};
+
 // One request from its first call to its completion.
 struct Exchange {
+    std::shared_ptr<Pending> pending;  // while a deferred route answers
     Request request;
     const Route* route = nullptr;
     int refusal = 0;      // 400 or 405, answered when the request is whole
@@ -98,6 +108,7 @@ const char* reason(int status) {
     case 404: return "Not found\n";
     case 405: return "Method not allowed\n";
     case 413: return "Request body too large\n";
+    case 503: return "Service unavailable\n";
     default: return "Server error\n";
     }
 }
@@ -189,7 +200,14 @@ struct Server::State {
         return queue_error(connection, exchange, answer.status, std::move(answer.headers));
     }
 
+    MHD_Result queue_route(MHD_Connection* connection, Exchange& exchange, Response response) {
+        if (!response.log_note.empty()) exchange.note = " (" + response.log_note + ")";
+        return queue_text(connection, exchange, response.status, response.body, response.content_type,
+                          std::move(response.headers));
+    }
+
     MHD_Result call_route(MHD_Connection* connection, Exchange& exchange) {
+        if (exchange.route->deferred) return defer(connection, exchange);
         Response response;
         try {
             response = exchange.route->handler(exchange.request);
@@ -197,9 +215,70 @@ struct Server::State {
             exchange.note = std::string(" (") + error.what() + ")";
             return queue_error(connection, exchange, 500);
         }
-        if (!response.log_note.empty()) exchange.note = " (" + response.log_note + ")";
-        return queue_text(connection, exchange, response.status, response.body, response.content_type,
-                          std::move(response.headers));
+        return queue_route(connection, exchange, std::move(response));
+    }
+
+    // Deferred requests: suspended until their reply, which resumes them;
+    // the server stopping answers those still waiting.
+    std::mutex pending_lock;
+    std::set<std::shared_ptr<Pending>> pending;
+    bool stopping = false;
+
+    MHD_Result defer(MHD_Connection* connection, Exchange& exchange) {
+        if (exchange.pending) {  // resumed: the reply has come
+            std::optional<Response> response;
+            {
+                const std::lock_guard lock(exchange.pending->lock);
+                response = std::move(exchange.pending->response);
+            }
+            {
+                const std::lock_guard lock(pending_lock);
+                pending.erase(exchange.pending);
+            }
+            exchange.pending.reset();
+            return queue_route(connection, exchange, std::move(*response));
+        }
+        auto waiting = std::make_shared<Pending>();
+        waiting->connection = connection;
+        {
+            const std::lock_guard lock(pending_lock);
+            if (stopping) return queue_error(connection, exchange, 503);
+            pending.insert(waiting);
+        }
+        exchange.pending = waiting;
+        MHD_suspend_connection(connection);
+        Reply reply = [waiting](Response response) {
+            const std::lock_guard lock(waiting->lock);
+            if (waiting->response) return;
+            waiting->response = std::move(response);
+            MHD_resume_connection(waiting->connection);
+        };
+        try {
+            exchange.route->deferred(exchange.request, reply);
+        } catch (const std::exception& error) {
+            Response failed;
+            failed.status = 500;
+            failed.body = reason(500);
+            failed.log_note = error.what();
+            reply(std::move(failed));
+        }
+        return MHD_YES;
+    }
+
+    // Every request still waiting answered, before the threads stop.
+    void answer_pending() {
+        const std::lock_guard lock(pending_lock);
+        stopping = true;
+        for (const auto& waiting : pending) {
+            const std::lock_guard one(waiting->lock);
+            if (waiting->response) continue;
+            Response stopped;
+            stopped.status = 503;
+            stopped.body = reason(503);
+            stopped.log_note = "server stopped";
+            waiting->response = std::move(stopped);
+            MHD_resume_connection(waiting->connection);
+        }
     }
 
     // The first call: what the request is and who answers it. Only a body
@@ -390,7 +469,7 @@ Server::Server(Listener listener, ServerOptions options) : state_(std::make_uniq
     const unsigned connections = limit > 256 ? limit - 128 : limit / 2;
     State& state = *state_;
     const int fd = listener.fd();
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
     state.daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &State::access, &state,
         MHD_OPTION_EXTERNAL_LOGGER, &State::library_message, &state,
@@ -413,6 +492,7 @@ Server::~Server() {
         // MHD_stop_daemon leaves a socket it was given open.
         const MHD_DaemonInfo* info = MHD_get_daemon_info(state_->daemon, MHD_DAEMON_INFO_LISTEN_FD);
         const int fd = info ? info->listen_fd : -1;
+        state_->answer_pending();
         MHD_stop_daemon(state_->daemon);
         if (fd >= 0) ::close(fd);
         const std::lock_guard lock(state_->repeats_lock);

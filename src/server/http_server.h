@@ -50,12 +50,21 @@ struct Response {
 // line in the log.
 using Handler = std::function<Response(const Request&)>;
 
+// A handler that answers later: it is given the request and a reply to call
+// once, from any thread, when the response is ready. Meanwhile the
+// connection waits and the server's threads serve the others, so work that
+// may wait (a disk, a lock) never holds up the site's files. The reply must
+// come: a waiting connection is not timed out.
+using Reply = std::function<void(Response)>;
+using DeferredHandler = std::function<void(const Request&, Reply)>;
+
 struct Route {
     std::string method;      // "GET" takes HEAD too
     std::string path;        // the decoded path it answers
     bool prefix = false;     // and every path below it ("/api/" takes "/api/x")
     std::size_t max_body = 64 * 1024;  // a longer body is refused (413)
     Handler handler;
+    DeferredHandler deferred{};  // instead of handler, when set
 };
 
 struct ServerOptions {

@@ -191,28 +191,30 @@ struct ClassState {
                                                     {"received", r.received}});
         }
         const auto code = store.class_code();
+        // A damaged file takes no more passes: the teacher is told why.
+        const auto fault = store.fault();
         return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils},
-                {"addresses", options.pupil_addresses}};
+                {"addresses", options.pupil_addresses}, {"fault", fault ? json(*fault) : json(nullptr)}};
     }
 };
 
-Response post_report(ClassState& c, const Request& request) {
+// Not kept, so not acknowledged: the page keeps the pass and sends it again.
+Response not_kept(const std::string& why) { return json_response(503, {{"error", "neuloženo"}}, why); }
+
+void post_report(ClassState& c, const Request& request, server::Reply reply) {
     if (request.body.size() > c.options.report_limit)
-        return json_response(400, {{"error", "too long"}},
-                             "report of " + std::to_string(request.body.size()) + " bytes, more than " +
-                                 std::to_string(c.options.report_limit));
+        return reply(json_response(400, {{"error", "too long"}},
+                                   "report of " + std::to_string(request.body.size()) + " bytes, more than " +
+                                       std::to_string(c.options.report_limit)));
     const std::string* type = request.header("Content-Type");
     if (!type || !type->starts_with("application/json"))
-        return json_response(400, {{"error", "not JSON"}}, "report not sent as application/json");
+        return reply(json_response(400, {{"error", "not JSON"}}, "report not sent as application/json"));
     auto report = read_report(request.body);
-    if (auto* fault = std::get_if<std::string>(&report)) return json_response(400, {{"error", *fault}}, *fault);
-    try {
-        const bool added = c.store.add(std::get<results::PassResult>(report));
-        return json_response(200, {{"ok", true}, {"new", added}});
-    } catch (const results::StoreError& error) {
-        // Not kept, so not acknowledged: the page sends it again later.
-        return json_response(503, {{"error", "not kept"}}, error.what());
-    }
+    if (auto* fault = std::get_if<std::string>(&report)) return reply(json_response(400, {{"error", *fault}}, *fault));
+    // Answered from the store's thread once the commit is on the disk.
+    c.store.add(std::move(std::get<results::PassResult>(report)), [reply](const results::Outcome& kept) {
+        reply(kept.done ? json_response(200, {{"ok", true}, {"new", kept.added}}) : not_kept(kept.fault));
+    });
 }
 
 Response login(ClassState& c, const Request& request) {
@@ -283,6 +285,16 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
             return handler(request);
         };
     };
+    const auto limited_later = [c](auto handler) {
+        return [c, handler](const Request& request, server::Reply reply) {
+            if (!c->requests.allow(request.client)) {
+                Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
+                r.headers.emplace_back("Retry-After", "60");
+                return reply(std::move(r));
+            }
+            handler(request, std::move(reply));
+        };
+    };
 
     std::vector<server::Route> routes;
     routes.push_back({"GET", "/api/trida", false, 0, limited([c](const Request&) {
@@ -291,8 +303,9 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
     })});
     // Up to 64 KiB is read, so that a report over its own limit is refused
     // with a 400 that says so; beyond that the server's 413 takes it.
-    routes.push_back({"POST", "/api/vysledky", false, 64 * 1024,
-                      limited([c](const Request& request) { return post_report(*c, request); })});
+    routes.push_back({"POST", "/api/vysledky", false, 64 * 1024, {}, limited_later([c](const Request& request, server::Reply reply) {
+        post_report(*c, request, std::move(reply));
+    })});
     routes.push_back({"GET", "/ucitel", false, 0, limited([c](const Request& request) {
         return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
     })});
@@ -312,24 +325,29 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         }
         return text_response(404, "Not found\n");
     })});
-    routes.push_back({"POST", "/ucitel/", true, 4096, limited([c](const Request& request) {
-        if (request.path == "/ucitel/prihlaseni") return login(*c, request);
+    // The teacher's changes wait for the store, off the threads that serve.
+    routes.push_back({"POST", "/ucitel/", true, 4096, {}, limited_later([c](const Request& request, server::Reply reply) {
+        if (request.path == "/ucitel/prihlaseni") return reply(login(*c, request));
         if (!c->teacher(request) || !from_page(request))
-            return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
+            return reply(text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie"));
         if (request.path == "/ucitel/smazat") {
-            c->store.clear();
-            return json_response(200, {{"ok", true}});
+            // «smazáno» only once the names are gone from every file.
+            return c->store.clear([reply](const results::Outcome& cleared) {
+                reply(cleared.done ? json_response(200, {{"ok", true}, {"message", "smazáno"}})
+                                   : json_response(503, {{"error", "nesmazáno"}}, cleared.fault));
+            });
         }
         if (request.path == "/ucitel/kod") {
             const json body = json::parse(request.body, nullptr, false);
             const json* code = body.is_object() && body.contains("code") && body["code"].is_string()
                                    ? &body["code"] : nullptr;
             if (!code || !parse_class_code(code->get<std::string>()))
-                return json_response(400, {{"error", "not a class code"}}, "not a class code");
-            c->store.set_class_code(code->get<std::string>());
-            return json_response(200, {{"ok", true}});
+                return reply(json_response(400, {{"error", "not a class code"}}, "not a class code"));
+            return c->store.set_class_code(code->get<std::string>(), [reply](const results::Outcome& set) {
+                reply(set.done ? json_response(200, {{"ok", true}}) : not_kept(set.fault));
+            });
         }
-        return text_response(404, "Not found\n");
+        reply(text_response(404, "Not found\n"));
     })});
     return routes;
 }
