@@ -181,6 +181,43 @@ struct SqliteStore::Job {
     Done done;
 };
 
+// The first fault PRAGMA quick_check finds, or "ok". A file without a log
+// is read as unchangeable, so that a damaged one gains no -wal or -shm
+// either; with a log, the log is part of what is checked.
+std::string SqliteStore::quick_check(const fs::path& file, Connection& writer) {
+    std::error_code error;
+    const bool log = fs::file_size(file.string() + "-wal", error) > 0 && !error;
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += digits[static_cast<unsigned char>(c) >> 4];
+            uri += digits[c & 15];
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* alone = nullptr;
+    if (!log && sqlite3_open_v2(uri.c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        const std::string why = alone ? sqlite3_errmsg(alone) : "out of memory";
+        sqlite3_close(alone);
+        throw StoreError("results database: cannot open " + file.string() + ": " + why);
+    }
+    std::string verdict;
+    try {
+        Statement check(log ? writer.db() : alone, "PRAGMA quick_check(1)");
+        verdict = check.step() ? check.text(0) : "no answer";
+    } catch (const SqlFailure& failure) {
+        sqlite3_close(alone);
+        if (!failure.damage()) throw;
+        verdict = failure.what();
+    }
+    sqlite3_close(alone);
+    return verdict;
+}
+
 std::filesystem::path default_data_dir() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && *data == '/') return std::filesystem::path(data) / "souradnice";
@@ -225,11 +262,7 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
     Connection& w = *writer_;
     try {
         // A damaged file is found before anything is written to it.
-        std::string verdict;
-        {
-            Statement check(w.db(), "PRAGMA quick_check(1)");
-            if (check.step()) verdict = check.text(0);
-        }
+        const std::string verdict = quick_check(file, w);
         if (verdict != "ok") {
             w.keep_as_is();
             throw StoreError("results database: " + file.string() + " is damaged (" + verdict +
@@ -247,9 +280,12 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
         w.exec("PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY");
 
         w.exec("BEGIN IMMEDIATE");
-        Statement version(w.db(), "PRAGMA user_version");
-        version.step();
-        const int found = version.integer(0);
+        int found = 0;
+        {
+            Statement version(w.db(), "PRAGMA user_version");
+            version.step();
+            found = version.integer(0);
+        }
         if (found > schema_version) {
             w.roll_back();
             throw StoreError("results database: " + file.string() + " has schema version " +
@@ -260,11 +296,12 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
         w.exec(("PRAGMA user_version=" + std::to_string(schema_version)).c_str());
         w.exec("COMMIT");
 
-        Statement code(w.db(), "SELECT key, value FROM settings WHERE key IN ('class_code', 'wiping')");
-        while (code.step()) {
-            if (code.text(0) == "class_code") code_ = code.text(1);
-            else wipe_left_ = true;  // a clearing cut short: its names may still be in the files
-            vacuumed_ = false;
+        {
+            Statement code(w.db(), "SELECT key, value FROM settings WHERE key IN ('class_code', 'wiping')");
+            while (code.step()) {
+                if (code.text(0) == "class_code") code_ = code.text(1);
+                else wipe_left_ = true;  // a clearing cut short: its names may still be in the files
+            }
         }
         if (wipe_left_) wipe(Clock::now() + options_.wipe_wait);
 

@@ -69,6 +69,7 @@ private:
     class Connection;
     struct Job;
 
+    static std::string quick_check(const std::filesystem::path& file, Connection& writer);
     void run();
     void write(std::deque<Job>& jobs);
     void commit_reports(std::deque<Job>& jobs, std::size_t count);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 
@@ -127,6 +128,65 @@ TEST_F(SqliteStoreTest, ClearingTheClassWipesTheNamesFromEveryFile) {
     }
     for (const std::string& name : names) EXPECT_EQ(file_bytes().find(name), std::string::npos) << name;
     EXPECT_EQ(SqliteStore(file_).all().size(), 1u);
+}
+
+// A program reading the file holds the old pages the wipe must overwrite:
+// the answer waits for it (or says the wipe is not done), a kill meanwhile
+// leaves the wipe to the next opening, and either way it is finished.
+TEST_F(SqliteStoreTest, AClearingsWipeIsFinishedAfterAReaderAndAfterAKill) {
+    const std::string name = "Zdeňka Přeučilová";
+    for (const char* how : {"reader lets go in time", "reader stays too long", "killed meanwhile"}) {
+        SCOPED_TRACE(how);
+        fs::remove_all(file_.parent_path());
+        {
+            SqliteStore store(file_);
+            for (int n = 0; n < 40; ++n) store.add(sample::pass("report-" + std::to_string(1000 + n), name));
+        }
+        sqlite3* reader = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &reader), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM passes", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto let_go = [&] { ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); };
+        if (std::string(how) == "killed meanwhile") {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SqliteStore store(file_);
+                store.clear([](const Outcome&) { _exit(3); });
+                sleep(30);
+                _exit(4);
+            }
+            usleep(800 * 1000);
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the clearing answered while a reader held the pages";
+            let_go();
+            ASSERT_NE(file_bytes().find(name), std::string::npos);  // the wipe is indeed left to do
+            SqliteStore again(file_);
+            EXPECT_EQ(file_bytes().find(name), std::string::npos);
+            EXPECT_TRUE(again.all().empty());
+        } else {
+            const bool in_time = std::string(how) == "reader lets go in time";
+            SqliteStore store(file_, {.wipe_wait = std::chrono::milliseconds(in_time ? 3000 : 500)});
+            std::promise<Outcome> answered;
+            store.clear([&](const Outcome& o) { answered.set_value(o); });
+            if (in_time) {
+                usleep(600 * 1000);
+                let_go();
+            }
+            const Outcome cleared = answered.get_future().get();
+            EXPECT_EQ(cleared.done, in_time) << cleared.fault;
+            if (!in_time) {
+                EXPECT_NE(cleared.fault.find("another program"), std::string::npos) << cleared.fault;
+                let_go();
+                // Finished by the store on its own, soon after.
+                for (int tries = 0; tries < 100 && file_bytes().find(name) != std::string::npos; ++tries) usleep(50 * 1000);
+            }
+            EXPECT_EQ(file_bytes().find(name), std::string::npos);
+            EXPECT_TRUE(store.all().empty());
+        }
+        sqlite3_close(reader);
+    }
 }
 
 TEST_F(SqliteStoreTest, EveryAcknowledgedResultSurvivesAKill) {

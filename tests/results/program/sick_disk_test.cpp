@@ -1,0 +1,424 @@
+// The results file under the faults of a real classroom PC, from outside:
+// the server program on a loopback port, its data folder on a real disk, a
+// full one (a small tmpfs in a mount namespace of its own), a file-size
+// limit, a lock another program holds, a damaged page, a reader present
+// while the class is cleared.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/http_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using souradnice::server::testing::request;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* pin = "482193";
+constexpr const char* as_json = "Content-Type: application/json\r\n";
+
+std::string report(int n, const std::string& name) {
+    json answers = json::array();
+    for (int i = 0; i < 10; ++i)
+        answers.push_back({{"letter", std::string(1, static_cast<char>('A' + i))}, {"x", std::to_string(i - 5)},
+                           {"y", std::to_string(4 - i)}, {"rightX", i - 5}, {"rightY", 4 - i}});
+    return json{{"id", "report-" + std::to_string(100000 + n)}, {"device", "device-0000" + std::to_string(n % 7)},
+                {"name", name}, {"code", "08:15:30.25"}, {"pass", 1 + n % 20}, {"seconds", 60},
+                {"answers", answers}}
+        .dump();
+}
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Every byte of the database's files, the WAL and its index included.
+std::string file_bytes(const fs::path& file) {
+    std::string bytes;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::ifstream in(file.string() + suffix, std::ios::binary);
+        bytes.append(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "souradnice-disk-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+        fs::create_directories(path_ / "site");
+        std::ofstream(path_ / "site" / "index.html") << "<p>page</p>";
+    }
+    ~Scratch() { fs::remove_all(path_); }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// The server program started by a command (the program itself, or a shell
+// that limits it first); its announcement read, its messages kept in a file.
+class Program {
+public:
+    Program(std::vector<std::string> command, const fs::path& messages) : messages_(messages) {
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        std::vector<char*> argv;
+        for (std::string& a : command) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            const int log = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(log, 2);
+            ::alarm(60);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::setenv("LANGUAGE", "en", 1);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string text;
+        char bytes[4096];
+        ssize_t got;
+        const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
+        while (text.find("Ctrl+C") == std::string::npos && (got = ::read(out[0], bytes, sizeof bytes)) > 0)
+            text.append(bytes, static_cast<std::size_t>(got));
+        ::close(out[0]);
+        std::smatch found;
+        if (std::regex_search(text, found, address)) port = static_cast<std::uint16_t>(std::stoi(found[1]));
+    }
+    ~Program() { end(SIGKILL); }
+
+    // The status it ended with after the signal (128 + the signal when killed).
+    int end(int signal) {
+        if (pid_ <= 0) return status_;
+        ::kill(pid_, signal);
+        return wait();
+    }
+    int wait() {
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        pid_ = -1;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status_;
+    }
+    std::string messages() const {
+        std::ifstream in(messages_);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::uint16_t port = 0;  // 0: it announced none
+
+private:
+    fs::path messages_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+std::vector<std::string> server_command(const fs::path& data, const fs::path& site) {
+    return {SOURADNICE_SERVER_PROGRAM, "--listen", "127.0.0.1", "--port", "0", "--pin", pin,
+            "--data", data.string(), site.string()};
+}
+
+std::string log_in(std::uint16_t port) {
+    const auto reply = request(port, "POST", "/ucitel/prihlaseni",
+                               "Content-Type: application/x-www-form-urlencoded\r\n", std::string("pin=") + pin);
+    if (!reply || reply->status != 303) return {};
+    const std::string cookie = reply->header("set-cookie");
+    return "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+}
+
+json table(std::uint16_t port) {
+    const auto reply = request(port, "GET", "/ucitel/data", log_in(port));
+    if (!reply || reply->status != 200) return {};
+    return json::parse(reply->body, nullptr, false);
+}
+
+std::size_t passes_in(const json& data) {
+    std::size_t count = 0;
+    if (data.is_object())
+        for (const json& pupil : data["pupils"]) count += pupil["passes"].size();
+    return count;
+}
+
+// A second program's connection to the file, as sqlite3 on the teacher's PC.
+class OtherProgram {
+public:
+    explicit OtherProgram(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+    ~OtherProgram() { sqlite3_close(db_); }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+bool namespaces_allowed() {
+    return std::system("unshare --mount --map-root-user true >/dev/null 2>&1") == 0;
+}
+
+// A disk that fills (a small tmpfs) and a file-size limit reached: each is
+// a refusal the page resends later, never an end of the server, and every
+// pass acknowledged is in the teacher's table.
+TEST(SickDisk, AFullDiskOrTheFileSizeLimitIsANotKeptAndTheServerStaysUp) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> (*limited)(const fs::path& data, std::vector<std::string> server);
+    };
+    const Case cases[] = {
+        {"a full disk", [](const fs::path& data, std::vector<std::string> server) {
+             fs::create_directories(data);
+             std::vector<std::string> c{"unshare", "--mount", "--map-root-user", "/bin/sh", "-c",
+                                        "mount -t tmpfs -o size=160k,mode=0700 tmpfs \"$0\" && exec \"$@\"",
+                                        data.string()};
+             c.insert(c.end(), server.begin(), server.end());
+             return c;
+         }},
+        {"the file-size limit", [](const fs::path&, std::vector<std::string> server) {
+             // In 512-byte blocks: 96 KiB.
+             std::vector<std::string> c{"/bin/sh", "-c", "ulimit -f 192 && exec \"$0\" \"$@\""};
+             c.insert(c.end(), server.begin(), server.end());
+             return c;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a full disk" && !namespaces_allowed()) {
+            ADD_FAILURE() << "no mount namespace for the tmpfs on this machine";
+            continue;
+        }
+        Scratch scratch;
+        Program server(c.limited(scratch / "data", server_command(scratch / "data", scratch / "site")),
+                       scratch / "messages");
+        ASSERT_NE(server.port, 0) << server.messages();
+        int acknowledged = 0;
+        int refused = 0;
+        for (int n = 0; n < 400 && refused < 5; ++n) {
+            const auto reply = request(server.port, "POST", "/api/vysledky", as_json,
+                                       report(n, "Žák " + std::to_string(n % 30)),
+                                       ("127.0.3." + std::to_string(1 + n % 200)).c_str());
+            ASSERT_TRUE(reply) << "no answer to report " << n << " after " << acknowledged << "; "
+                               << server.messages();
+            if (reply->status == 200) {
+                ++acknowledged;
+                continue;
+            }
+            EXPECT_EQ(reply->status, 503) << reply->body;
+            EXPECT_NE(reply->body.find("neuloženo"), std::string::npos) << reply->body;
+            ++refused;
+        }
+        EXPECT_EQ(refused, 5) << acknowledged << " acknowledged and never full";
+        // Still serving the page and the teacher's table, which holds every
+        // pass acknowledged.
+        const auto page = request(server.port, "GET", "/");
+        ASSERT_TRUE(page) << server.messages();
+        EXPECT_EQ(page->status, 200);
+        EXPECT_EQ(passes_in(table(server.port)), static_cast<std::size_t>(acknowledged));
+        EXPECT_EQ(server.end(SIGINT), 0) << server.messages();
+    }
+}
+
+// Another program holding the file's write lock (as a sqlite3 shell in a
+// transaction): page loads go on at once, posts are answered "not kept"
+// soon, and once the lock is gone posts are kept again.
+TEST(SickDisk, AFileLockedElsewhereNeverDelaysAPageLoad) {
+    Scratch scratch;
+    Program server(server_command(scratch / "data", scratch / "site"), scratch / "messages");
+    ASSERT_NE(server.port, 0) << server.messages();
+    ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(0, "Eva"))->status, 200);
+
+    OtherProgram other(scratch / "data" / "vysledky.sqlite");
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 'x')"), SQLITE_OK);
+    const auto locked = Clock::now();
+    // More posts than the server has threads, each from a pupil of its own.
+    std::vector<std::future<std::pair<int, double>>> posts;
+    for (int n = 1; n <= 24; ++n) {
+        posts.push_back(std::async(std::launch::async, [&, n] {
+            const auto start = Clock::now();
+            const auto reply = request(server.port, "POST", "/api/vysledky", as_json, report(n, "Žák"),
+                                       ("127.0.4." + std::to_string(n)).c_str());
+            return std::make_pair(reply ? reply->status : 0, seconds_since(start));
+        }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    double slowest_page = 0;
+    while (seconds_since(locked) < 3.5) {
+        const auto start = Clock::now();
+        const auto page = request(server.port, "GET", "/", "", "", "127.0.5.1");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+        slowest_page = std::max(slowest_page, seconds_since(start));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_LT(slowest_page, 0.5) << "a page load waited behind the locked file";
+    for (auto& post : posts) {
+        const auto [status, took] = post.get();
+        EXPECT_EQ(status, 503);
+        EXPECT_LT(took, 3.0) << "a post waited long for the lock";
+    }
+    ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+    EXPECT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(1, "Žák"))->status, 200);
+    EXPECT_EQ(passes_in(table(server.port)), 2u);
+}
+
+// The first page of the passes table overwritten: a file found damaged is
+// refused at the start with the reason, and left exactly as it was.
+TEST(SickDisk, ADamagedFileIsFoundAtTheStartAndLeftAsItIs) {
+    Scratch scratch;
+    const fs::path file = scratch / "data" / "vysledky.sqlite";
+    {
+        Program server(server_command(scratch / "data", scratch / "site"), scratch / "messages");
+        ASSERT_NE(server.port, 0) << server.messages();
+        for (int n = 0; n < 60; ++n)
+            ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(n, "Eva"))->status, 200);
+        EXPECT_EQ(server.end(SIGINT), 0);
+    }
+    int page = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'answers'", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        page = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+        const std::string garbage(64, '\x5a');
+        f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    const std::string before = file_bytes(file);
+    Program damaged(server_command(scratch / "data", scratch / "site"), scratch / "messages");
+    EXPECT_EQ(damaged.port, 0) << "served from a damaged file";
+    EXPECT_EQ(damaged.end(SIGINT), 1);
+    EXPECT_NE(damaged.messages().find("is damaged"), std::string::npos) << damaged.messages();
+    EXPECT_EQ(file_bytes(file) == before, true) << "the damaged file was changed";
+}
+
+// Clearing the class while another program reads the file: «smazáno» only
+// once the names are gone from every file; a kill in the middle of it
+// leaves the wipe to the next start, which finishes it.
+TEST(SickDisk, ClearingFinishesItsWipeAfterAReaderAndAfterAKill) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed while it waits" : "the reader lets go");
+        Scratch scratch;
+        const fs::path file = scratch / "data" / "vysledky.sqlite";
+        auto server = std::make_unique<Program>(server_command(scratch / "data", scratch / "site"), scratch / "messages");
+        ASSERT_NE(server->port, 0) << server->messages();
+        for (int n = 0; n < 40; ++n)
+            ASSERT_EQ(request(server->port, "POST", "/api/vysledky", as_json, report(n, "Zdeňka Přeučilová"))->status, 200);
+        ASSERT_NE(file_bytes(file).find("Přeučilová"), std::string::npos);
+
+        OtherProgram reader(file);
+        ASSERT_EQ(reader.exec("BEGIN; SELECT count(*) FROM passes"), SQLITE_OK);
+        const std::string cookie = log_in(server->port);
+        auto cleared = std::async(std::launch::async, [&] {
+            souradnice::server::testing::RawClient client(server->port);
+            client.send("POST /ucitel/smazat HTTP/1.1\r\nHost: test\r\n" + cookie +
+                        "X-Ucitel: 1\r\nContent-Length: 2\r\n\r\n{}");
+            return client.read_reply(false, 30);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(killed ? 1000 : 6000));
+        if (killed) {
+            server->end(SIGKILL);
+            cleared.get();
+            reader.exec("COMMIT");
+            server = std::make_unique<Program>(server_command(scratch / "data", scratch / "site"), scratch / "messages");
+            ASSERT_NE(server->port, 0) << server->messages();
+        } else {
+            reader.exec("COMMIT");
+            const auto reply = cleared.get();
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, 200) << reply->body;
+            EXPECT_NE(reply->body.find("smazáno"), std::string::npos) << reply->body;
+        }
+        EXPECT_EQ(file_bytes(file).find("Přeučilová"), std::string::npos) << "a name left in the files";
+        EXPECT_EQ(passes_in(table(server->port)), 0u);
+    }
+}
+
+// A data folder inside the served one would hand the names to anyone; one
+// beside it, sharing the start of its name, is a folder of its own.
+TEST(DataFolder, InsideTheSiteIsRefusedBesideItIsServed) {
+    Scratch scratch;
+    fs::create_directories(scratch / "site2");
+    fs::create_symlink(scratch / "site", scratch / "link");
+    const struct {
+        fs::path data;
+        bool refused;
+    } cases[] = {
+        {scratch / "site" / "data", true},
+        {scratch / "site", true},
+        {scratch / "link" / "x" / "y", true},
+        {scratch / "site2", false},
+        {scratch / "site-data", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.string());
+        Program server(server_command(c.data, scratch / "site"), scratch / "messages");
+        if (c.refused) {
+            EXPECT_EQ(server.port, 0);
+            EXPECT_EQ(server.port == 0 ? server.wait() : server.end(SIGKILL), 2);
+            const std::string said = server.messages();
+            EXPECT_NE(said.find("inside the served folder"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_FALSE(fs::exists(c.data / "vysledky.sqlite"));
+        } else {
+            EXPECT_NE(server.port, 0) << server.messages();
+            EXPECT_EQ(server.end(SIGINT), 0);
+        }
+    }
+}
+
+// A results file and folder left open to other accounts are made the
+// teacher's alone at the start, the file's log and index too.
+TEST(DataFolder, AnOpenFileAndFolderAreMadePrivate) {
+    Scratch scratch;
+    const fs::path data = scratch / "data";
+    {
+        Program server(server_command(data, scratch / "site"), scratch / "messages");
+        ASSERT_NE(server.port, 0);
+        ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(0, "Eva"))->status, 200);
+        server.end(SIGKILL);  // its -wal and -shm stay
+    }
+    ::chmod(data.c_str(), 0777);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        ASSERT_EQ(::chmod((data / ("vysledky.sqlite" + std::string(suffix))).c_str(), 0644), 0) << suffix;
+    Program server(server_command(data, scratch / "site"), scratch / "messages");
+    ASSERT_NE(server.port, 0) << server.messages();
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        ASSERT_EQ(::stat((data / ("vysledky.sqlite" + std::string(suffix))).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+    }
+    EXPECT_EQ(passes_in(table(server.port)), 1u);
+}
+
+}  // namespace
