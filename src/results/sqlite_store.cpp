@@ -127,14 +127,15 @@ private:
 // One open connection to the file.
 class SqliteStore::Connection {
 public:
-    Connection(const fs::path& file, std::chrono::milliseconds lock_wait) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    Connection(const fs::path& file, const StoreOptions& options) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            options.vfs.empty() ? nullptr : options.vfs.c_str()) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw StoreError("results database: cannot open " + file.string() + ": " + why);
         }
         sqlite3_extended_result_codes(db_, 1);
-        wait(lock_wait);
+        wait(options.lock_wait);
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -184,7 +185,7 @@ struct SqliteStore::Job {
 // The first fault PRAGMA quick_check finds, or "ok". A file without a log
 // is read as unchangeable, so that a damaged one gains no -wal or -shm
 // either; with a log, the log is part of what is checked.
-std::string SqliteStore::quick_check(const fs::path& file, Connection& writer) {
+std::string SqliteStore::quick_check(const fs::path& file, Connection& writer, const std::string& vfs) {
     std::error_code error;
     const bool log = fs::file_size(file.string() + "-wal", error) > 0 && !error;
     std::string uri = "file:";
@@ -200,7 +201,8 @@ std::string SqliteStore::quick_check(const fs::path& file, Connection& writer) {
     }
     uri += "?immutable=1";
     sqlite3* alone = nullptr;
-    if (!log && sqlite3_open_v2(uri.c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+    if (!log && sqlite3_open_v2(uri.c_str(), &alone, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                    vfs.empty() ? nullptr : vfs.c_str()) != SQLITE_OK) {
         const std::string why = alone ? sqlite3_errmsg(alone) : "out of memory";
         sqlite3_close(alone);
         throw StoreError("results database: cannot open " + file.string() + ": " + why);
@@ -258,11 +260,11 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
     if (fd < 0) throw StoreError("results database: cannot open " + file.string() + ": " + std::strerror(errno));
     ::close(fd);
 
-    writer_ = std::make_unique<Connection>(file, options_.lock_wait);
+    writer_ = std::make_unique<Connection>(file, options_);
     Connection& w = *writer_;
     try {
         // A damaged file is found before anything is written to it.
-        const std::string verdict = quick_check(file, w);
+        const std::string verdict = quick_check(file, w, options_.vfs);
         if (verdict != "ok") {
             w.keep_as_is();
             throw StoreError("results database: " + file.string() + " is damaged (" + verdict +
@@ -305,7 +307,7 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
         }
         if (wipe_left_) wipe(Clock::now() + options_.wipe_wait);
 
-        reader_ = std::make_unique<Connection>(file, options_.lock_wait);
+        reader_ = std::make_unique<Connection>(file, options_);
         reader_->exec("PRAGMA query_only=ON");
     } catch (const SqlFailure& failure) {
         if (failure.damage()) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "results/store.h"
@@ -38,6 +39,8 @@ struct StoreOptions {
     // file's log; past it the answer says not done, and the wipe is finished
     // as soon as it can be (or at the next start).
     std::chrono::milliseconds wipe_wait{10000};
+    // The SQLite VFS the file is opened with; empty: the system's.
+    std::string vfs{};
 };
 
 class SqliteStore final : public ResultStore {
@@ -69,7 +72,7 @@ private:
     class Connection;
     struct Job;
 
-    static std::string quick_check(const std::filesystem::path& file, Connection& writer);
+    static std::string quick_check(const std::filesystem::path& file, Connection& writer, const std::string& vfs);
     void run();
     void write(std::deque<Job>& jobs);
     void commit_reports(std::deque<Job>& jobs, std::size_t count);

@@ -11,9 +11,11 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "results/sqlite_store.h"
 #include "sample.h"
+#include "watched_disk.h"
 
 namespace souradnice::results {
 namespace {
@@ -128,6 +130,56 @@ TEST_F(SqliteStoreTest, ClearingTheClassWipesTheNamesFromEveryFile) {
     }
     for (const std::string& name : names) EXPECT_EQ(file_bytes().find(name), std::string::npos) << name;
     EXPECT_EQ(SqliteStore(file_).all().size(), 1u);
+}
+
+// Reports sent at once share commits, and each is answered only when its
+// commit is on the disk: another connection sees it and nothing written to
+// the log waits for a sync. A commit that fails is answered as not kept.
+TEST_F(SqliteStoreTest, EachReportIsAnsweredOnlyOnceItsCommitIsOnTheDisk) {
+    namespace disk = watched_disk;
+    SqliteStore store(file_, {.vfs = disk::install()});
+    store.add(sample::pass("report-0000", "Eva"));
+    const auto seen_elsewhere = [&](const std::string& id) {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file_.c_str(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM passes WHERE report = ?1", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+        sqlite3_finalize(stmt);
+        sqlite3_close(other);
+        return found;
+    };
+
+    constexpr int reports = 300;
+    const int syncs_before = disk::log_syncs;
+    std::vector<std::promise<std::string>> answers(reports);  // what was wrong at the answer
+    for (int n = 0; n < reports; ++n) {
+        const std::string id = "report-" + std::to_string(10000 + n);
+        store.add(sample::pass(id, "Žák " + std::to_string(n)), [&, id, n](const Outcome& o) {
+            std::string wrong;
+            if (!o.done || !o.added) wrong += "not kept: " + o.fault + "; ";
+            if (disk::unsynced_log_bytes != 0) wrong += "answered before the log was synced; ";
+            if (!seen_elsewhere(id)) wrong += "answered before the commit; ";
+            answers[n].set_value(wrong);
+        });
+    }
+    for (int n = 0; n < reports; ++n) EXPECT_EQ(answers[n].get_future().get(), "") << n;
+    // Together, not one sync each.
+    EXPECT_LT(disk::log_syncs - syncs_before, reports / 10);
+
+    // The disk full: each report answered not kept, none kept; then kept again.
+    disk::full = true;
+    for (const char* id : {"report-full-1", "report-full-2"}) {
+        std::promise<Outcome> answered;
+        store.add(sample::pass(id, "Eva"), [&](const Outcome& o) { answered.set_value(o); });
+        const Outcome o = answered.get_future().get();
+        EXPECT_FALSE(o.done) << id;
+        EXPECT_NE(o.fault.find("full"), std::string::npos) << o.fault;
+    }
+    disk::full = false;
+    EXPECT_TRUE(store.add(sample::pass("report-full-1", "Eva")));
+    EXPECT_EQ(store.all().size(), static_cast<std::size_t>(reports) + 2);
 }
 
 // A program reading the file holds the old pages the wipe must overwrite:
