@@ -10,16 +10,27 @@ committed), failed or refused reports, and at the end that the teacher's
 table holds every pass. Meanwhile the teacher's page asks for the table
 every 2 s, as it does.
 
-Bounded: 60 connections at a time, each request given 10 s.
+With --burst N, rounds of N pupils (up to 1,000, each from its own address)
+whose connections are open before the round and who all send one pass at
+the same moment: the time from that moment to each answer. Beside each
+round, in the same run and on the same disk, its floor: the same rows
+written by Python's sqlite3 into a file of the server's schema, in one
+transaction, with the server's settings (WAL, synchronous=FULL).
 
-Usage: results_load.py --site DIR [--server FILE] [--rounds N] [--data DIR]
+Bounded: 60 connections at a time (N with --burst), each request given 10 s.
+
+Usage: results_load.py --site DIR [--server FILE] [--rounds N] [--data DIR] [--burst N]
   --server FILE  souradnice-server (default: build/souradnice-server)
   --data DIR     where the data folder is made (default: the system's temp)
+  --burst N      N passes at once, beside the one-transaction floor
 """
 import argparse
 import asyncio
 import json
+import os
 import re
+import resource
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -106,13 +117,123 @@ async def rounds(port, count):
     return times, failed, kept
 
 
+def address(pupil):
+    """127.0.1.1 onwards, one address per pupil."""
+    return f"127.0.{1 + (pupil - 1) // 250}.{1 + (pupil - 1) % 250}"
+
+
+async def burst_round(port, count, number):
+    """count open connections, one pass each sent at one moment; seconds from it to each answer."""
+    connections = []
+    for pupil in range(1, count + 1):
+        connections.append(await asyncio.wait_for(
+            asyncio.open_connection("127.0.0.1", port, local_addr=(address(pupil), 0)), REQUEST_SECONDS))
+    requests = []
+    for pupil in range(1, count + 1):
+        body = report(pupil, number)
+        requests.append((f"POST /api/vysledky HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n"
+                         f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n").encode() + body)
+
+    async def answer(reader, began):
+        reply = await asyncio.wait_for(reader.read(), REQUEST_SECONDS)
+        return time.perf_counter() - began, int(reply.split(b" ", 2)[1]) if reply else 0
+
+    began = time.perf_counter()
+    for (_, writer), request in zip(connections, requests):
+        writer.write(request)
+    results = await asyncio.gather(*(answer(reader, began) for reader, _ in connections))
+    for _, writer in connections:
+        writer.close()
+    return results
+
+
+def floor_round(schema_file, folder, count, number):
+    """The same rows in one transaction on a copy of the server's empty file: seconds."""
+    file = os.path.join(folder, f"floor-{number}.sqlite")
+    with open(schema_file, "rb") as source, open(file, "wb") as copy:
+        copy.write(source.read())
+    db = sqlite3.connect(file, isolation_level=None)
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("PRAGMA synchronous=FULL")
+    db.execute("PRAGMA secure_delete=ON")
+    db.execute("PRAGMA foreign_keys=ON")
+    rows = [json.loads(report(pupil, number)) for pupil in range(1, count + 1)]
+    began = time.perf_counter()
+    db.execute("BEGIN IMMEDIATE")
+    for r in rows:
+        pass_id = db.execute("INSERT INTO passes(report, device, name, class_code, pass, seconds) "
+                             "VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT(report) DO NOTHING",
+                             (r["id"], r["device"], r["name"], r["code"], r["pass"], r["seconds"])).lastrowid
+        db.executemany("INSERT INTO answers(pass_id, letter, x, y, right_x, right_y) VALUES(?, ?, ?, ?, ?, ?)",
+                       [(pass_id, a["letter"], a["x"], a["y"], a["rightX"], a["rightY"]) for a in r["answers"]])
+    db.execute("COMMIT")
+    took = time.perf_counter() - began
+    db.close()
+    return took
+
+
+def start_server(arguments, data):
+    process = subprocess.Popen([arguments.server, "--listen", "127.0.0.1", "--port", "0", "--pin", PIN,
+                                "--data", data, arguments.site],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    for line in process.stdout:
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        if found:
+            return process, int(found.group(1))
+    process.kill()
+    raise RuntimeError("the server announced no address")
+
+
+def burst(arguments):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))  # as a real start would have
+    count = min(arguments.burst, 1000)
+    with tempfile.TemporaryDirectory(dir=arguments.data, prefix="souradnice-results-") as folder:
+        # The server's own empty file, for the floor's copies.
+        schema_data = os.path.join(folder, "schema")
+        process, _ = start_server(arguments, schema_data)
+        process.terminate()
+        process.wait(10)
+        schema_file = os.path.join(schema_data, "vysledky.sqlite")
+        process, port = start_server(arguments, os.path.join(folder, "served"))
+        slowest, floors, failed = [], [], 0
+        try:
+            for number in range(1, arguments.rounds + 1):
+                floors.append(floor_round(schema_file, folder, count, number))
+                results = asyncio.run(burst_round(port, count, number))
+                slowest.append(max(seconds for seconds, _ in results))
+                failed += sum(status != 200 for _, status in results)
+                print(f"  round {number}: slowest answer {slowest[-1] * 1000:.1f} ms, "
+                      f"median {statistics.median(s for s, _ in results) * 1000:.1f} ms; "
+                      f"floor {floors[-1] * 1000:.1f} ms", flush=True)
+            kept = asyncio.run(count_kept(port))
+        finally:
+            process.terminate()
+            process.wait(10)
+    ratio = statistics.median(slowest) / statistics.median(floors)
+    print(f"{count} passes at once, {arguments.rounds} rounds: slowest answer median "
+          f"{statistics.median(slowest) * 1000:.1f} ms; floor (the same rows in one transaction) median "
+          f"{statistics.median(floors) * 1000:.1f} ms; ratio {ratio:.2f}")
+    print(f"  failed or refused: {failed}; in the teacher's table: {kept} of {count * arguments.rounds}; "
+          f"load average {os.getloadavg()[0]:.2f}")
+    return 0 if failed == 0 and kept == count * arguments.rounds else 1
+
+
+async def count_kept(port):
+    table = await teacher_table(port, await teacher_cookie(port))
+    return sum(len(p["passes"]) for p in table["pupils"])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", required=True)
     parser.add_argument("--server", default="build/souradnice-server")
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--data")
+    parser.add_argument("--burst", type=int)
     arguments = parser.parse_args()
+    if arguments.burst:
+        return burst(arguments)
     with tempfile.TemporaryDirectory(dir=arguments.data, prefix="souradnice-results-") as data:
         process = subprocess.Popen([arguments.server, "--listen", "127.0.0.1", "--port", "0", "--pin", PIN,
                                     "--data", data, arguments.site],

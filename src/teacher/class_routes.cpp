@@ -178,7 +178,13 @@ struct ClassState {
         // pupil who corrects a name starts a row of its own.
         json pupils = json::array();
         std::map<std::pair<std::string, std::string>, std::size_t> rows;
-        for (const results::PassResult& r : store.all()) {
+        std::vector<results::PassResult> kept;
+        try {
+            kept = store.all();
+        } catch (const results::StoreError&) {
+            if (!store.fault()) throw;  // damage is told below; anything else is a failure
+        }
+        for (const results::PassResult& r : kept) {
             const auto key = std::make_pair(r.device, r.name);
             auto [at, added] = rows.try_emplace(key, pupils.size());
             if (added) pupils.push_back({{"name", r.name}, {"passes", json::array()}});

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,51 @@ TEST_F(SqliteStoreTest, EachReportIsAnsweredOnlyOnceItsCommitIsOnTheDisk) {
     disk::full = false;
     EXPECT_TRUE(store.add(sample::pass("report-full-1", "Eva")));
     EXPECT_EQ(store.all().size(), static_cast<std::size_t>(reports) + 2);
+}
+
+// A page of the file damaged while the store has it open: the read that
+// finds it says so, no report is acknowledged after, and the file's bytes
+// stay as they were, its log too (no checkpoint at the close).
+TEST_F(SqliteStoreTest, DamageFoundInUseStopsTheStoreAndLeavesTheFileAsItIs) {
+    {
+        SqliteStore first(file_);
+        for (int n = 0; n < 60; ++n) first.add(sample::pass("report-" + std::to_string(1000 + n), "Eva"));
+    }
+    const auto main_and_log = [&] {
+        std::string bytes;
+        for (const char* suffix : {"", "-wal"}) {
+            std::ifstream in(file_.string() + suffix, std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    };
+    std::optional<SqliteStore> store(std::in_place, file_);
+    {
+        EXPECT_TRUE(store->add(sample::pass("report-2000", "Adam")));  // a log to keep as well
+        EXPECT_FALSE(store->fault());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'answers'", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        const int page = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        {
+            std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+            f.write(std::string(64, '\x5a').data(), 64);
+        }
+        const std::string damaged = main_and_log();
+        EXPECT_THROW(store->all(), StoreError);
+        ASSERT_TRUE(store->fault());
+        EXPECT_NE(store->fault()->find("damaged"), std::string::npos) << *store->fault();
+        EXPECT_THROW(store->add(sample::pass("report-2001", "Adam")), StoreError);
+        EXPECT_THROW(store->set_class_code("10:00:00.00"), StoreError);
+        EXPECT_TRUE(main_and_log() == damaged);
+        store.reset();
+        EXPECT_TRUE(main_and_log() == damaged) << "the file changed at the close";
+    }
 }
 
 // A program reading the file holds the old pages the wipe must overwrite:

@@ -53,6 +53,11 @@
     $('results').tBodies[0].replaceChildren(...rows);
     $('none').hidden = rows.length > 0;
     $('updated').textContent = `Aktualizováno ${new Date().toLocaleTimeString('cs-CZ')}`;
+    if (data.fault) {
+      message.textContent = 'Soubor s výsledky je poškozený: server další výsledky neukládá. ' +
+          'Soubor zůstal, jak byl; zálohujte ho a spusťte server s novou složkou (--data).';
+      message.dataset.from = 'fault';
+    }
   }
 
   async function refresh() {
