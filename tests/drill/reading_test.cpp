@@ -36,10 +36,15 @@ struct Generator {
         state = static_cast<std::uint32_t>((std::uint64_t{state} * 0xFD43FD + 0xC39EC3) & 0xFFFFFF);
         return static_cast<int>((std::uint64_t{state} * static_cast<std::uint64_t>(n)) >> 24);
     }
+    // Which ways of drawing again a pass took.
+    struct Redraws {
+        bool again = false;  // a point drawn again fell on a taken place once more
+        bool last = false;   // the tenth point was drawn again
+    };
     // The ten points as drawn; with apart, a point on the place of an
     // earlier one is drawn again from the values that follow the twenty,
     // and the state goes on from the twentieth all the same.
-    std::vector<Point> pass(float clock, bool apart = true) {
+    std::vector<Point> pass(float clock, bool apart = true, Redraws* seen = nullptr) {
         seed(clock);
         std::vector<Point> points;
         for (int i = 0; i < 10; ++i) {
@@ -49,11 +54,15 @@ struct Generator {
         }
         if (!apart) return points;
         Generator more = *this;
+        Redraws redraws;
         for (auto p = points.begin() + 1; p != points.end(); ++p)
-            while (std::find(points.begin(), p, *p) != p) {
+            for (int draws = 0; std::find(points.begin(), p, *p) != p; ++draws) {
+                redraws.again |= draws > 0;
+                redraws.last |= p + 1 == points.end();
                 p->x = more.next(23) - 11;
                 p->y = more.next(17) - 8;
             }
+        if (seen) *seen = redraws;
         return points;
     }
 };
@@ -149,17 +158,21 @@ TEST(Reading, ASecondPassFromTheSameClockDrawsOtherPoints) {
 // Passes of class codes with and without two points drawn on one place:
 // each shows ten letters at ten different places and lists them, and a pass
 // whose twenty draws give ten places keeps them, also after a pass that had
-// to draw again.
+// to draw again. Among them a point drawn again onto a taken place, which
+// must be drawn once more, and the tenth point drawn again.
 TEST(Reading, TheTenPointsOfAPassStandAtTenPlaces) {
     const struct {
         TimeOfDay code;
         int pass;
         bool collision;  // the twenty draws give two points one place
+        Generator::Redraws redraws;
     } cases[] = {
-        {{8, 15, 30, 25}, 1, false}, {{8, 15, 30, 25}, 2, false},
-        {{8, 15, 30, 25}, 3, true},  // B and C at [-4;-4]
-        {{8, 53, 13, 0}, 1, true},   {{8, 53, 13, 0}, 2, false},
-        {{7, 2, 44, 0}, 1, true},    {{7, 2, 44, 0}, 2, false},
+        {{8, 15, 30, 25}, 1, false, {}}, {{8, 15, 30, 25}, 2, false, {}},
+        {{8, 15, 30, 25}, 3, true, {}},  // B and C at [-4;-4]
+        {{8, 53, 13, 0}, 1, true, {}},   {{8, 53, 13, 0}, 2, false, {}},
+        {{7, 2, 44, 0}, 1, true, {}},    {{7, 2, 44, 0}, 2, false, {}},
+        {{8, 6, 8, 0}, 1, true, {.again = true}},  // I on C's [-1; 8], then on a taken place
+        {{8, 0, 53, 0}, 1, true, {.last = true}},  // J on C's [-7; 5]
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.code.hours) << ":" << int(c.code.minutes) << ":"
@@ -169,10 +182,13 @@ TEST(Reading, TheTenPointsOfAPassStandAtTenPlaces) {
             ((c.code.hours * 60 + c.code.minutes) * 60 + c.code.seconds) + c.code.hundredths / 100.0);
         Generator g, plain;
         std::vector<Point> points, drawn;
+        Generator::Redraws redraws;
         for (int k = 1; k <= c.pass; ++k) {
-            points = g.pass(clock);
+            points = g.pass(clock, true, &redraws);
             drawn = plain.pass(clock, false);
         }
+        ASSERT_EQ(redraws.again, c.redraws.again);
+        ASSERT_EQ(redraws.last, c.redraws.last);
         std::vector<Point> sorted = drawn;
         std::sort(sorted.begin(), sorted.end(), [](Point a, Point b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end(), c.collision);
