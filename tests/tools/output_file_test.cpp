@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,82 @@ TEST_F(OutputFiles, ReplacesTheFileWholeAndKeepsItsPermissions) {
     const ProgramRun out = worksheet("/dev/stdout", 1);
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_TRUE(out.out.starts_with("%PDF-"));
+}
+
+// The system calls of a program run under strace that write, sync or rename
+// files, each with the paths it names (open files shown by their path).
+struct Traced {
+    std::string call;
+    std::vector<std::string> paths;
+};
+
+std::vector<Traced> traced_calls(const std::string& log) {
+    static const std::regex call(R"(^(?:\d+ +)?(\w+)\((.*)\) += (\d+))");
+    static const std::regex path(R"re(<([^<>]*)>|"([^"]*)")re");
+    std::vector<Traced> calls;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, call)) continue;  // a failed call or a signal
+        Traced t{m[1], {}};
+        const std::string args = m[2];
+        for (std::sregex_iterator p(args.begin(), args.end(), path), end; p != end; ++p)
+            t.paths.push_back((*p)[1].matched ? (*p)[1].str() : (*p)[2].str());
+        calls.push_back(t);
+    }
+    return calls;
+}
+
+TEST_F(OutputFiles, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    // A power cut just after the rename must find the whole new file, not an
+    // empty one: every byte written to the temporary file, then its fsync,
+    // then the rename over the old file; for each tool that writes one.
+    if (testing::run_program_file("strace", {"-o", "/dev/null", "true"}).status != 0)
+        GTEST_SKIP() << "strace cannot trace a program here";
+    const std::string target = (dir / "sheet.pdf").string();
+    const struct {
+        std::string program;
+        std::vector<std::string> args;
+    } cases[] = {
+        {SOURADNICE_WORKSHEET, {"--clock", code, "--passes", "2", "-o", target}},
+        {SOURADNICE_REPLAY, {"--png", target, "2"}},
+        {SOURADNICE_REPLAY, {"--raw", target, "2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.args.front());
+        std::ofstream(target) << "last week's";
+        const std::string log = (dir / "strace.log").string();
+        std::vector<std::string> args = {"-f", "-y", "-qq", "-s", "0", "-o", log, "-e",
+                                         "trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,renameat2",
+                                         c.program};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun r = testing::run_program_file("strace", args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<Traced> calls = traced_calls(slurp(log));
+        fs::remove(log);
+
+        const auto renamed = std::find_if(calls.begin(), calls.end(), [&](const Traced& t) {
+            return t.call.starts_with("rename") && t.paths.size() >= 2 && t.paths.back() == target;
+        });
+        ASSERT_NE(renamed, calls.end()) << "no rename onto " << target;
+        const std::string temporary = renamed->paths[renamed->paths.size() - 2];
+        const auto on_temporary = [&](const Traced& t, std::initializer_list<std::string_view> names) {
+            return !t.paths.empty() && t.paths.front() == temporary &&
+                   std::find(names.begin(), names.end(), t.call) != names.end();
+        };
+        const auto last_write = std::find_if(std::make_reverse_iterator(renamed), calls.rend(), [&](const Traced& t) {
+            return on_temporary(t, {"write", "pwrite64", "writev"});
+        });
+        ASSERT_NE(last_write, calls.rend()) << "nothing written to " << temporary;
+        EXPECT_TRUE(std::any_of(last_write.base(), renamed, [&](const Traced& t) {
+            return on_temporary(t, {"fsync", "fdatasync"});
+        })) << temporary << " renamed onto the old file before its bytes were synced";
+        EXPECT_TRUE(std::none_of(renamed + 1, calls.end(), [&](const Traced& t) {
+            return !t.paths.empty() && (t.paths.front() == temporary || t.paths.front() == target);
+        })) << "written or synced after the rename";
+        EXPECT_NE(slurp(target), "last week's");
+        EXPECT_EQ(names(), std::vector<std::string>{"sheet.pdf"});
+    }
 }
 
 TEST_F(OutputFiles, AFileThatCannotBeWrittenIsNamedWithTheReason) {
