@@ -376,11 +376,12 @@ void SqliteStore::damaged(const std::string& why) {
 void SqliteStore::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A wipe left to finish is tried again now and then, between writes.
+        // A wipe left to finish is tried again every little while, between
+        // writes, so that reports never wait long behind it.
         const auto ready = [this] { return stopping_ || !queue_.empty(); };
-        if (wipe_left_) wake_.wait_for(lock, std::chrono::milliseconds(250), ready);
+        if (wipe_left_) wake_.wait_for(lock, std::chrono::milliseconds(50), ready);
         else wake_.wait(lock, ready);
-        if (queue_.empty() && stopping_) return;
+        const bool stop = queue_.empty() && stopping_;
         std::deque<Job> jobs;
         jobs.swap(queue_);
         const bool wipe_now = wipe_left_ && !fault_;
@@ -393,8 +394,33 @@ void SqliteStore::run() {
             }
         }
         write(jobs);
+        settle_clearings(stop);
+        if (stop) return;
         lock.lock();
     }
+}
+
+// The clearings waiting for their wipe: done once it is, not done once
+// their time is up (or the store stops; the next start finishes the wipe).
+void SqliteStore::settle_clearings(bool stopping) {
+    bool left = false;
+    std::optional<std::string> why;
+    {
+        const std::lock_guard lock(mutex_);
+        left = wipe_left_;
+        why = fault_;
+    }
+    const auto now = Clock::now();
+    std::erase_if(clearing_, [&](std::pair<Clock::time_point, Done>& waiting) {
+        if (!left) waiting.second({true, false, {}});
+        else if (why) waiting.second({false, false, *why});
+        else if (stopping || now >= waiting.first)
+            waiting.second({false, false,
+                            "results database: the rows are deleted, but another program reading the file keeps "
+                            "their old pages in its log; the wipe finishes once it stops"});
+        else return false;
+        return true;
+    });
 }
 
 void SqliteStore::write(std::deque<Job>& jobs) {
@@ -431,10 +457,11 @@ void SqliteStore::write(std::deque<Job>& jobs) {
                     wipe_left_ = true;
                 }
                 vacuumed_ = false;
-                outcome.done = wipe(Clock::now() + options_.wipe_wait);
-                if (!outcome.done)
-                    outcome.fault = "results database: the rows are deleted, but another program reading the file "
-                                    "keeps their old pages in its log; the wipe finishes once it stops";
+                outcome.done = wipe(Clock::now());
+                if (!outcome.done) {
+                    clearing_.emplace_back(Clock::now() + options_.wipe_wait, std::move(job.done));
+                    continue;
+                }
             }
         } catch (const SqlFailure& failure) {
             writer_->roll_back();

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "results/store.h"
 
@@ -74,6 +76,7 @@ private:
 
     static std::string quick_check(const std::filesystem::path& file, Connection& writer, const std::string& vfs);
     void run();
+    void settle_clearings(bool stopping);
     void write(std::deque<Job>& jobs);
     void commit_reports(std::deque<Job>& jobs, std::size_t count);
     bool wipe(std::chrono::steady_clock::time_point until);
@@ -83,7 +86,10 @@ private:
     StoreOptions options_;
     std::unique_ptr<Connection> writer_;  // the writer thread's alone, once it runs
     std::unique_ptr<Connection> reader_;
-    bool vacuumed_ = false;  // in the wipe under way (the writer's)
+    // The writer's own: whether the wipe under way has rebuilt the file, and
+    // the clearings that wait for it, each until a time.
+    bool vacuumed_ = false;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Done>> clearing_;
 
     std::mutex mutex_;  // guards what follows
     std::condition_variable wake_;

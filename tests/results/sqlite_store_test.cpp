@@ -265,9 +265,13 @@ TEST_F(SqliteStoreTest, AClearingsWipeIsFinishedAfterAReaderAndAfterAKill) {
             EXPECT_TRUE(again.all().empty());
         } else {
             const bool in_time = std::string(how) == "reader lets go in time";
-            SqliteStore store(file_, {.wipe_wait = std::chrono::milliseconds(in_time ? 3000 : 500)});
+            SqliteStore store(file_, {.wipe_wait = std::chrono::milliseconds(in_time ? 3000 : 1500)});
             std::promise<Outcome> answered;
             store.clear([&](const Outcome& o) { answered.set_value(o); });
+            // A report meanwhile does not wait for the wipe.
+            const auto sent = std::chrono::steady_clock::now();
+            EXPECT_TRUE(store.add(sample::pass("report-9999", "Eva")));
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
             if (in_time) {
                 usleep(600 * 1000);
                 let_go();
@@ -281,7 +285,7 @@ TEST_F(SqliteStoreTest, AClearingsWipeIsFinishedAfterAReaderAndAfterAKill) {
                 for (int tries = 0; tries < 100 && file_bytes().find(name) != std::string::npos; ++tries) usleep(50 * 1000);
             }
             EXPECT_EQ(file_bytes().find(name), std::string::npos);
-            EXPECT_TRUE(store.all().empty());
+            EXPECT_EQ(store.all().size(), 1u);
         }
         sqlite3_close(reader);
     }
