@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <thread>
+#include <functional>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -144,12 +147,58 @@ std::string code_of_now() {
     return format_class_code({local.tm_hour, local.tm_min, local.tm_sec, 0});
 }
 
+// The teacher's reads of the results file, one at a time on a thread of
+// their own: a slow or locked file holds up the teacher's table, never the
+// page the pupils load.
+class Reads {
+public:
+    Reads() : thread_([this] { run(); }) {}
+    ~Reads() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    // False when too many wait already.
+    bool push(std::function<void()> job) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (jobs_.size() >= 32) return false;
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;  // the server has answered whoever still waits
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 struct ClassState {
     ClassState(results::ResultStore& s, ClassOptions o)
         : store(s), options(std::move(o)), requests(options.requests_per_minute),
           pin_tries(options.pin_tries_per_minute) {}
 
     results::ResultStore& store;
+    Reads reads;
     ClassOptions options;
     RateLimit requests;
     RateLimit pin_tries;
@@ -315,21 +364,33 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
     routes.push_back({"GET", "/ucitel", false, 0, limited([c](const Request& request) {
         return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
     })});
-    routes.push_back({"GET", "/ucitel/", true, 0, limited([c](const Request& request) {
-        if (!c->teacher(request)) return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
-        if (request.path == "/ucitel/data") return json_response(200, c->table());
+    routes.push_back({"GET", "/ucitel/", true, 0, {}, limited_later([c](const Request& request, server::Reply reply) {
+        if (!c->teacher(request))
+            return reply(text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie"));
         if (request.path == "/ucitel/ucitel.js") {
             Response r = text_response(200, teacher_script());
             r.content_type = "text/javascript; charset=utf-8";
-            return r;
+            return reply(std::move(r));
         }
-        if (request.path == "/ucitel/vysledky.csv") {
-            Response r = text_response(200, results::results_csv(c->store.all()));
-            r.content_type = "text/csv; charset=utf-8";
-            r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + today() + ".csv\"");
-            return r;
-        }
-        return text_response(404, "Not found\n");
+        if (request.path != "/ucitel/data" && request.path != "/ucitel/vysledky.csv")
+            return reply(text_response(404, "Not found\n"));
+        // The reads run where the file's work does not hold up the site;
+        // the state outlives them (its thread is joined first).
+        ClassState* state = c.get();
+        const bool table = request.path == "/ucitel/data";
+        const bool queued = c->reads.push([state, table, reply] {
+            try {
+                if (table) return reply(json_response(200, state->table()));
+                Response r = text_response(200, results::results_csv(state->store.all()));
+                r.content_type = "text/csv; charset=utf-8";
+                r.headers.emplace_back("Content-Disposition",
+                                       "attachment; filename=\"vysledky-" + today() + ".csv\"");
+                reply(std::move(r));
+            } catch (const std::exception& error) {
+                reply(text_response(500, "Server error\n", error.what()));
+            }
+        });
+        if (!queued) reply(text_response(503, "Zkuste to za chvíli.\n", "teacher's reads over the limit"));
     })});
     // The teacher's changes wait for the store, off the threads that serve.
     routes.push_back({"POST", "/ucitel/", true, 4096, {}, limited_later([c](const Request& request, server::Reply reply) {

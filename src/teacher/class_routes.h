@@ -4,13 +4,16 @@
 // plug into the server as routes; the results are kept by a ResultStore.
 //
 //   GET  /api/trida            {"server":"souradnice","code":...}: a class server is here
-//   POST /api/vysledky         one pass (JSON); 200 only once it is kept
+//   POST /api/vysledky         one pass (JSON); 200 only once it is kept, else 503 «neuloženo»
 //   GET  /ucitel               the PIN form, or with the teacher's cookie the page
 //   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
 //   GET  /ucitel/data          the table and the pupils' addresses as JSON (cookie)
 //   GET  /ucitel/vysledky.csv  the CSV                    (cookie)
 //   POST /ucitel/kod           a new class code           (cookie)
-//   POST /ucitel/smazat        clears the class           (cookie)
+//   POST /ucitel/smazat        clears the class; «smazáno» once the names are gone (cookie)
+//
+// Whatever touches the results file answers later, from the store's or the
+// reads' own thread, so the server's threads go on serving the site.
 #pragma once
 
 #include <memory>

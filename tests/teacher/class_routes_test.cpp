@@ -99,6 +99,7 @@ TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
     EXPECT_EQ(table["pupils"][0]["name"], "Eva Nová");
     EXPECT_EQ(table["pupils"][0]["passes"][0]["score"], 8);
     EXPECT_EQ(table["pupils"][0]["passes"][0]["wrong"], results::wrong_answers_text(eva));
+    EXPECT_TRUE(table["fault"].is_null()) << data->body;  // the file is sound
 
     const auto csv = request(running->port, "GET", "/ucitel/vysledky.csv", cookie);
     ASSERT_EQ(csv->status, 200);
@@ -168,7 +169,9 @@ TEST_F(ClassRoutes, TheTeachersPageNeedsThePinAndNeverLogsIt) {
     // Clearing only from the page itself (its header), not from a form elsewhere.
     EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", cookie, "{}")->status, 403);
     EXPECT_EQ(store->all().size(), 1u);
-    EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", cookie + "X-Ucitel: 1\r\n", "{}")->status, 200);
+    const auto cleared = request(running->port, "POST", "/ucitel/smazat", cookie + "X-Ucitel: 1\r\n", "{}");
+    EXPECT_EQ(cleared->status, 200);
+    EXPECT_EQ(json::parse(cleared->body)["message"], "smazáno");
     EXPECT_TRUE(store->all().empty());
     // A new code from the page; a bad one refused.
     EXPECT_EQ(request(running->port, "POST", "/ucitel/kod", cookie + "X-Ucitel: 1\r\n", "{\"code\":\"09:10:11.12\"}")->status, 200);
