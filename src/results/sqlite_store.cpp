@@ -72,6 +72,10 @@ void make_private(const fs::path& path, mode_t mode, bool folder) {
     if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
         throw StoreError("results database: " + path.string() + (folder ? " is not a folder" : " is not a plain file"));
     if ((st.st_mode & 0777 & ~mode) == 0) return;
+    // A folder every account shares (as /tmp) is not for one to close.
+    if (folder && (st.st_mode & S_ISVTX))
+        throw StoreError("results database: " + path.string() +
+                         " is a folder shared by every account; choose a folder of this account's own");
     if (st.st_uid != ::geteuid())
         throw StoreError("results database: " + path.string() +
                          " can be read by other accounts and belongs to another; choose another folder");

@@ -419,6 +419,17 @@ TEST(DataFolder, AnOpenFileAndFolderAreMadePrivate) {
         EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
     }
     EXPECT_EQ(passes_in(table(server.port)), 1u);
+
+    // A folder every account shares is refused, with the reason, and left as it is.
+    const fs::path shared = scratch / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    Program refused(server_command(shared, scratch / "site"), scratch / "messages");
+    EXPECT_EQ(refused.port, 0);
+    EXPECT_EQ(refused.port == 0 ? refused.wait() : refused.end(SIGKILL), 1);
+    EXPECT_NE(refused.messages().find("shared by every account"), std::string::npos) << refused.messages();
+    ASSERT_EQ(::stat(shared.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
 }
 
 }  // namespace
