@@ -49,4 +49,10 @@ private:
     SDL_AudioDeviceID audio_ = 0;
 };
 
+// X11's part (sdl_x11.cpp). Whether a window manager looks after the window
+// (yes, where that cannot be told).
+bool window_manager_runs(SDL_Window* window);
+// SDL's late wake-ups of a closed window are no error; before SDL_Init.
+void ignore_late_wakeups_on_x11();
+
 }  // namespace souradnice
