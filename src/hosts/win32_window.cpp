@@ -83,7 +83,11 @@ Win32Window::~Win32Window() {
         stop_sound();
     }
     if (wave_event_) CloseHandle(wave_event_);
-    if (window_) DestroyWindow(window_);
+    if (window_) {
+        // The host may be gone: what the window says while it goes is the system's.
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
     if (pixels_dc_) {
         SelectObject(pixels_dc_, first_bitmap_);
         DeleteDC(pixels_dc_);

@@ -41,8 +41,9 @@ struct WindowKeyDown {
 
 // What the host takes from its window, as it happens. A backend calls these
 // only from inside its own functions (poll, wait, and open or
-// switch_full_screen when the system calls back at once), on its own thread.
-// None of them throws.
+// switch_full_screen when the system calls back at once), on its own thread,
+// and never from its destructor: the host may be gone by then. None of them
+// throws.
 class WindowEvents {
 public:
     // Returns whether the key-down is taken as a key of its own: then any
@@ -78,8 +79,8 @@ public:
     // Opens the window (at first_window_size() of the room the desktop
     // leaves, never smaller than smallest_window, titled "Souřadnice" with
     // the program's icon), in full screen when asked, and shown. Events go to
-    // events from now on, which outlives the backend. Throws
-    // DisplayUnavailable when there is no display or no window.
+    // events from now on. Throws DisplayUnavailable when there is no display
+    // or no window.
     virtual void open(WindowEvents& events, bool full_screen) = 0;
 
     // The pixels to paint the window into; then show() with what changed.
