@@ -31,8 +31,9 @@ within 5 xdotool windowfocus --sync "$window" || fail "cannot focus the window"
 
 expect_screen ""  # the menu
 # The window's icon is the program's SVG, drawn at build time.
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' ||
-    fail "the window has not got the program's icon: $(xprop -id "$window" _NET_WM_ICON | head -1)"
+# (Read whole first: grep -q leaving early would break xprop's pipe.)
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ $icon == *"Icon (64 x 64)"* ]] || fail "the window has not got the program's icon: ${icon:0:80}"
 # The program scales its picture itself: no GL library is loaded behind the window.
 gl=$(grep -oE '[^/]*(libGL|libEGL|libgallium|_dri)[^/ ]*\.so[^/ ]*$' /proc/"$program_pid"/maps | sort -u | tr '\n' ' ' || true)
 [[ -z $gl ]] || fail "the program loaded GL: $gl"
