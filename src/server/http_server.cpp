@@ -265,7 +265,8 @@ struct Server::State {
         return MHD_YES;
     }
 
-    // Every request still waiting answered, before the threads stop.
+    // Every request still waiting answered 503 (or closed by the stop),
+    // and its reply, should it come later, ignored.
     void answer_pending() {
         const std::lock_guard lock(pending_lock);
         stopping = true;
