@@ -44,6 +44,34 @@ TEST(EscapeControls, ShowsWhatATerminalWouldObeyAndKeepsTheRest) {
     for (const auto& c : cases) EXPECT_EQ(escape_controls(c.in), c.shown) << c.shown;
 }
 
+// Characters that show nothing are given as their bytes, so that a log line
+// or a message reads as it was sent; their visible neighbours stay.
+TEST(EscapeControls, ShowsInvisibleCharactersAsTheirBytes) {
+    const struct {
+        const char* in;
+        const char* shown;
+    } cases[] = {
+        {"/a\xe2\x80\xaetxt.exe", "/a\\xe2\\x80\\xaetxt.exe"},   // U+202E right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"},  // an isolate and its end
+        {"\xd8\x9c", "\\xd8\\x9c"},                       // U+061C Arabic letter mark
+        {"Ja\xe2\x80\x8bna", "Ja\\xe2\\x80\\x8bna"},   // U+200B zero-width space
+        {"\xef\xbb\xbfx", "\\xef\\xbb\\xbfx"},         // U+FEFF byte-order mark
+        {"No\xc2\xadv\xc3\xa1", "No\\xc2\\xadv\xc3\xa1"},  // U+00AD soft hyphen; á stays
+        {"a\xe2\x81\xa0" "b", "a\\xe2\\x81\\xa0" "b"},       // U+2060 word joiner
+        {"a\xe2\x80\xa8" "b\xe2\x80\xa9", "a\\xe2\\x80\\xa8" "b\\xe2\\x80\\xa9"},  // line, paragraph separators
+        {"\xe3\x85\xa4", "\\xe3\\x85\\xa4"},           // U+3164 Hangul filler
+        {"\xe1\xa0\x8e", "\\xe1\\xa0\\x8e"},           // U+180E Mongolian vowel separator
+        {"\xef\xb8\x8f", "\\xef\\xb8\\x8f"},           // U+FE0F variation selector
+        {"\xf3\xa0\x81\x81", "\\xf3\\xa0\\x81\\x81"},  // U+E0041 tag letter A
+        {"\xf0\x9d\x85\xb3", "\\xf0\\x9d\\x85\\xb3"},  // U+1D173 musical format mark
+        // Their neighbours are shown: U+2010 hyphen, U+2070 superscript zero, U+FE10, U+E1000.
+        {"\xe2\x80\x90\xe2\x81\xb0\xef\xb8\x90\xf3\xa1\x80\x80", "\xe2\x80\x90\xe2\x81\xb0\xef\xb8\x90\xf3\xa1\x80\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escape_controls(c.in), c.shown) << c.shown;
+    for (const char32_t shown : {U'a', U'\u00a0', U'\u00e1', U'\u200a', U'\u2030', U'\u2070', U'\ufffd', U'\U0001f600'})
+        EXPECT_FALSE(invisible(shown)) << static_cast<unsigned>(shown);
+}
+
 TEST(EscapeControls, NoByteATerminalActsOnIsLeft) {
     // Every pair of bytes: what comes out decodes (by the C library's UTF-8)
     // to characters none of which is a control.
