@@ -3,17 +3,22 @@
 // links), each file's gzip twin made at build time (name.gz) to a client
 // that takes it, and caching headers that let a browser see a new build at once while
 // it keeps files whose names carry a hash of their contents.
+//
+// The folder is read once into an index (every path a request may name, its
+// size, entity tag, twin and bytes), so that a request only looks a path up;
+// the index is made again when the folder changes (a new build copied in),
+// and a request sees either the old index or the new one, whole.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,21 +46,25 @@ private:
 struct SiteAnswer {
     int status = 404;
     Headers headers;
-    FileHandle file;          // the body of a 200, from its start
+    // The body of a 200: its bytes as indexed, or (a file too large to
+    // hold) the file opened, from its start.
+    std::shared_ptr<const std::string> bytes;
+    FileHandle file;
     std::uint64_t size = 0;   // its length
-    bool gzip = false;        // the file is the gzip twin
+    bool gzip = false;        // the body is the gzip twin
 };
 
-// A regular file opened, with what its entity tag is made of.
-struct OpenFile {
-    FileHandle handle;
-    struct stat status {};
-};
+struct SiteIndex;
 
 class StaticSite {
 public:
-    // Throws std::runtime_error when root is no folder.
-    explicit StaticSite(const std::filesystem::path& root);
+    // Files are held in memory up to held_bytes in all; the rest are opened
+    // at each request. Throws std::runtime_error when root is no folder.
+    explicit StaticSite(const std::filesystem::path& root, std::uint64_t held_bytes = 256u << 20);
+    ~StaticSite();
+    StaticSite(const StaticSite&) = delete;
+    StaticSite& operator=(const StaticSite&) = delete;
+
     const std::string& root() const { return root_; }
 
     // A GET (or HEAD) of a decoded path, with the request's Accept-Encoding
@@ -64,16 +73,22 @@ public:
     SiteAnswer answer(std::string_view decoded_path, std::string_view accept_encoding,
                       std::string_view if_none_match) const;
 
-private:
-    // Whether a gzip file's trailer (the length and CRC-32 of what it holds)
-    // is the file's: a file copied over by hand is never shadowed by the
-    // twin of its last build, whatever the files' times.
-    bool holds(const OpenFile& twin, const OpenFile& file) const;
+    // Reads the folder again now.
+    void refresh();
+    // From now on, reads it again on its own once it changes (and has been
+    // quiet for a moment, so that a build being copied is read whole).
+    // Throws std::runtime_error when the folder cannot be watched.
+    void watch();
 
-    using FileKey = std::tuple<dev_t, ino_t, off_t, time_t, long>;
+private:
+    void watch_loop();
+
     std::string root_;  // its real path
-    mutable std::mutex crc_lock_;
-    mutable std::map<FileKey, std::uint32_t> crcs_;  // CRC-32 of files by their identity
+    std::uint64_t held_bytes_;
+    std::atomic<std::shared_ptr<const SiteIndex>> index_;
+    int inotify_ = -1;
+    int wake_ = -1;     // an eventfd that ends the watching
+    std::thread watcher_;
 };
 
 // The content type the page's kinds of file are served with.

@@ -268,7 +268,10 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
     if (auto* fault = std::get_if<std::string>(&report)) return reply(json_response(400, {{"error", *fault}}, *fault));
     // Answered from the store's thread once the commit is on the disk.
     c.store.add(std::move(std::get<results::PassResult>(report)), [reply](const results::Outcome& kept) {
-        reply(kept.done ? json_response(200, {{"ok", true}, {"new", kept.added}}) : not_kept(kept.fault));
+        if (!kept.done) return reply(not_kept(kept.fault));
+        Response r = json_response(200, {{"ok", true}, {"new", kept.added}});
+        if (kept.added) r.tally = "results";
+        reply(std::move(r));
     });
 }
 

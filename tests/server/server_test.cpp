@@ -95,7 +95,10 @@ TEST_F(OverSockets, IdleAndHalfSentConnectionsAreClosedAfterTheTimeout) {
     const double waited = seconds_since(start_time);
     EXPECT_GE(waited, 0.9);
     EXPECT_LT(waited, 4);
-    EXPECT_TRUE(server->log->has_line_ending(" 127.0.0.1 - /index.html - closed before the request was complete"))
+    // Closed as idle or at the request's deadline, whichever comes first.
+    const std::string half_line = " 127.0.0.1 - /index.html - ";
+    EXPECT_TRUE(server->log->has_line_ending_in(
+        {half_line + "closed before the request was complete", half_line + "not whole within 1 s"}))
         << ::testing::PrintToString(server->log->taken());
     // The server still serves.
     EXPECT_EQ(request(server->port, "GET", "/")->status, 200);

@@ -48,10 +48,16 @@ struct Log {
     // A line ending in ending, waited for: the line is written when the
     // request completes, which may be just after its client has the reply.
     bool has_line_ending(const std::string& ending, double seconds = 5) {
+        return has_line_ending_in({ending}, seconds);
+    }
+    // One ending of several.
+    bool has_line_ending_in(const std::vector<std::string>& endings, double seconds = 5) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000));
         do {
             for (const std::string& line : taken()) {
-                if (line.ends_with(ending)) return true;
+                for (const std::string& ending : endings) {
+                    if (line.ends_with(ending)) return true;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } while (std::chrono::steady_clock::now() < end);
@@ -64,7 +70,9 @@ struct RunningServer {
     std::shared_ptr<Log> log = std::make_shared<Log>();
     std::unique_ptr<Server> server;
 
-    explicit RunningServer(ServerOptions options) {
+    // Every request in the log unless told otherwise: most tests read the lines.
+    explicit RunningServer(ServerOptions options, bool every_request = true) {
+        options.log_requests = every_request;
         Listener listener(parse_listen_address("127.0.0.1"), 0, 1024);
         port = listener.port();
         options.log = [log = log](const std::string& line) {

@@ -26,6 +26,7 @@ std::string header_of(const SiteAnswer& answer, const std::string& name) {
 }
 
 std::string body_of(const SiteAnswer& answer) {
+    if (answer.bytes) return *answer.bytes;
     std::string body(answer.size, '\0');
     EXPECT_EQ(::pread(answer.file.get(), body.data(), body.size(), 0), static_cast<ssize_t>(body.size()));
     return body;
