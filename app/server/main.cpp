@@ -1,6 +1,7 @@
 // souradnice-server: serves the page (the folder scripts/web builds) to a
 // classroom, and says where the pupils find it.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -27,19 +28,23 @@ using souradnice::Messages;
 const char* usage(const Messages& messages) {
     return messages.translate(
            "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
-           "                         [--per-client N] [--pin PIN] [--data FOLDER] SITE\n"
+           "                         [--per-client N] [--pin PIN] [--data FOLDER]\n"
+           "                         [--log-requests] SITE\n"
            "Serves the Souřadnice page in the folder SITE to a classroom.\n"
            "\n"
            "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
            "                     0.0.0.0 every IPv4 network of this computer, :: every\n"
            "                     network (IPv6 too), or one address of this computer\n"
            "  --port PORT        the port (default 8000; 0 picks a free one)\n"
-           "  --timeout SECONDS  close a connection idle that long (default 10)\n"
+           "  --timeout SECONDS  close a connection idle that long, or whose request is\n"
+           "                     not whole that long after it began (default 10)\n"
            "  --per-client N     connections at once from one address (default 16)\n"
            "  --pin PIN          the PIN of the teacher's page /ucitel, 4 to 12 digits\n"
            "                     (default: a new one, shown at the start)\n"
            "  --data FOLDER      where the class's results are kept (default\n"
            "                     $XDG_DATA_HOME/souradnice or ~/.local/share/souradnice)\n"
+           "  --log-requests     a line in the log for every request (without it: one\n"
+           "                     for each refusal or error, and a summary a minute)\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n");
 }
@@ -56,6 +61,7 @@ struct Arguments {
     unsigned per_client = 16;
     std::optional<std::string> pin;
     std::optional<std::string> data;
+    bool log_requests = false;
     std::string site;
 };
 
@@ -88,6 +94,10 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
         if (argument == "--version") {
             std::puts("souradnice-server " SOURADNICE_VERSION);
             return std::nullopt;
+        }
+        if (argument == "--log-requests") {
+            arguments.log_requests = true;
+            continue;
         }
         if (argument == "--listen" || argument == "--port" || argument == "--timeout" ||
             argument == "--per-client" || argument == "--pin" || argument == "--data") {
@@ -168,7 +178,9 @@ int serve(const Messages& messages, const Arguments& arguments) {
 
     std::optional<Listener> listener;
     try {
-        listener.emplace(address, port, 1024);
+        // Room for a school's pupils arriving at once, six connections each;
+        // the kernel takes at most net.core.somaxconn of it.
+        listener.emplace(address, port, 8192);
     } catch (const ListenError& error) {
         const std::string message = fill(messages.translate("cannot serve on %s port %s: %s"),
                                          {echoed(arguments.listen), std::to_string(port), error.what()});
@@ -209,10 +221,32 @@ int serve(const Messages& messages, const Arguments& arguments) {
     for (const ServedUrl& url : urls) {
         if (!url.loopback) class_options.pupil_addresses.push_back(url.url);
     }
+    // The summary says again where the pupils find the page: the announcement
+    // above has long scrolled away.
+    std::string pupils_at;
+    for (const ServedUrl& url : urls) {
+        if (url.loopback && !class_options.pupil_addresses.empty()) continue;
+        pupils_at += (pupils_at.empty() ? "" : ", ") + url.url;
+    }
     options.routes = souradnice::teacher::class_routes(*store, std::move(class_options));
+    options.log_requests = arguments.log_requests;
+    options.summary = [&messages, pupils_at](const Summary& summary) {
+        const auto tally = summary.tallies.find("results");
+        return fill(messages.translate("the last minute: requests %s, addresses %s, results %s, refused %s; "
+                                       "the pupils' page: %s"),
+                    {std::to_string(summary.requests), std::to_string(summary.addresses),
+                     std::to_string(tally == summary.tallies.end() ? 0 : tally->second),
+                     std::to_string(summary.refused), pupils_at});
+    };
+    // One write a line, so that lines from elsewhere never split one.
     options.log = [](const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-        std::fflush(stderr);
+        const std::string text = line + "\n";
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return;
+            at += static_cast<std::size_t>(written);
+        }
     };
     Server server(std::move(*listener), std::move(options));
 

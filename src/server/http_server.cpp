@@ -94,6 +94,7 @@ struct Connection {
     std::optional<Clock::time_point> began;
     bool whole = false;
     bool cut = false;     // closed at the deadline
+    bool told = false;    // and its log line written
 };
 
 std::uint64_t bytes_received(int socket) {
@@ -655,6 +656,7 @@ struct Server::State {
             // Ready for its next request, whose bytes are those after these.
             const std::lock_guard lock(state.connections_lock);
             cut = owner->cut;
+            owner->told = cut;
             owner->whole = false;
             owner->began.reset();
             if (owner->socket >= 0) owner->received_before = bytes_received(owner->socket);
@@ -700,7 +702,7 @@ struct Server::State {
         state.count_out(owner->client);
         // A request line came, but not the rest of its request; or the
         // deadline cut a request before its headers were whole.
-        if (!owner->target.empty() || (owner->cut && !owner->whole)) {
+        if (!owner->target.empty() || (owner->cut && !owner->told)) {
             state.count_refusal();
             state.log_request(owner->client.shown, "-", owner->target.empty() ? "-" : owner->target,
                               owner->cut ? "- " + state.cut_text() : "- closed before the request was complete");
