@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <thread>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -176,6 +178,76 @@ TEST_F(OverSockets, EachRequestLeavesOneEscapedLogLine) {
     bool escaped = false;
     for (const std::string& line : lines) escaped = escaped || line.find("/\\x1b]2;x\\x07\\x1b[2J") != std::string::npos;
     EXPECT_TRUE(escaped) << ::testing::PrintToString(lines);
+}
+
+TEST(Summary, EachMinuteCountsRequestsAddressesRefusalsAndTallies) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>page</p>");
+    ServerOptions options;
+    options.site = folder.path() / "site";
+    options.summary_seconds = 1;
+    options.routes.push_back({"POST", "/count", false, 64, [](const Request& request) {
+        Response response;
+        if (request.body == "new") response.tally = "results";
+        return response;
+    }});
+    options.summary = [](const Summary& s) {
+        std::string text = "requests " + std::to_string(s.requests) + ", addresses " + std::to_string(s.addresses) +
+                           ", refused " + std::to_string(s.refused);
+        for (const auto& [name, count] : s.tallies) text += ", " + name + " " + std::to_string(count);
+        return text;
+    };
+    testing::RunningServer server(std::move(options), false);
+    EXPECT_EQ(request(server.port, "GET", "/", "", "", "127.0.0.2")->status, 200);
+    EXPECT_EQ(request(server.port, "GET", "/missing", "", "", "127.0.0.2")->status, 404);
+    EXPECT_EQ(request(server.port, "POST", "/count", "", "new", "127.0.0.3")->status, 200);
+    EXPECT_EQ(request(server.port, "POST", "/count", "", "again", "127.0.0.3")->status, 200);
+    ASSERT_TRUE(server.log->has_line_ending(" requests 4, addresses 2, refused 1, results 1", 4))
+        << ::testing::PrintToString(server.log->taken());
+    // Quiet: the refusal has its line, the requests served none; and a
+    // minute in which nothing was asked has no summary.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto lines = server.log->taken();
+    ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(lines[0].ends_with(" 127.0.0.2 GET /missing 404 10")) << lines[0];
+}
+
+TEST(NewBuild, IsServedOnceCopiedInWithoutARestart) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>old</p>");
+    folder.write("site/gone.js", "1");
+    ServerOptions options;
+    options.site = folder.path() / "site";
+    testing::RunningServer server(std::move(options));
+    const auto first = request(server.port, "GET", "/");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body, "<p>old</p>");
+    // Copied over while the server runs: changed, added and removed files.
+    folder.write("site/index.html", "<p>new build</p>");
+    folder.write("site/sub/added.js", "2");
+    std::filesystem::remove(folder.path() / "site/gone.js");
+    const struct {
+        const char* path;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"/", 200, "<p>new build</p>"},
+        {"/sub/added.js", 200, "2"},
+        {"/gone.js", 404, "Not found\n"},
+    };
+    for (const auto& c : cases) {
+        std::optional<testing::Reply> reply;
+        for (int wait = 0; wait < 100; ++wait) {
+            reply = request(server.port, "GET", c.path);
+            if (reply && reply->status == c.status && reply->body == c.body) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(reply) << c.path;
+        EXPECT_EQ(reply->status, c.status) << c.path;
+        EXPECT_EQ(reply->body, c.body) << c.path;
+    }
+    // The old tag is no longer the file's.
+    EXPECT_EQ(request(server.port, "GET", "/", "If-None-Match: " + first->header("etag") + "\r\n")->status, 200);
 }
 
 }  // namespace

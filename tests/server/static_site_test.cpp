@@ -46,7 +46,9 @@ std::string gzip(const std::string& text) {
     return out;
 }
 
-class Site : public ::testing::Test {
+// Each case with the files held in memory, and with none held (opened at
+// each request).
+class Site : public ::testing::TestWithParam<std::uint64_t> {
 protected:
     Site() {
         folder.write("site/index.html", "<p>page</p>");
@@ -64,13 +66,13 @@ protected:
     }
 
     SiteAnswer get(const std::string& path, const std::string& encodings = "", const std::string& tags = "") {
-        return StaticSite(folder.path() / "site").answer(path, encodings, tags);
+        return StaticSite(folder.path() / "site", GetParam()).answer(path, encodings, tags);
     }
 
     testing::ScratchFolder folder;
 };
 
-TEST_F(Site, ServesOnlyWhatIsInsideTheFolder) {
+TEST_P(Site, ServesOnlyWhatIsInsideTheFolder) {
     struct Case {
         const char* path;
         int status;
@@ -96,7 +98,7 @@ TEST_F(Site, ServesOnlyWhatIsInsideTheFolder) {
     EXPECT_EQ(body_of(get("/linked-in.js")), "let x = 1;");
 }
 
-TEST_F(Site, AFolderWithoutItsSlashMovesToIt) {
+TEST_P(Site, AFolderWithoutItsSlashMovesToIt) {
     const SiteAnswer answer = get("/sub");
     EXPECT_EQ(answer.status, 301);
     EXPECT_EQ(header_of(answer, "Location"), "/sub/");
@@ -105,7 +107,7 @@ TEST_F(Site, AFolderWithoutItsSlashMovesToIt) {
     EXPECT_EQ(header_of(get("//a b"), "Location"), "/a%20b/");
 }
 
-TEST_F(Site, SendsTheGzipTwinToAClientThatTakesIt) {
+TEST_P(Site, SendsTheGzipTwinToAClientThatTakesIt) {
     const SiteAnswer plain = get("/souradnice.js", "br");
     EXPECT_FALSE(plain.gzip);
     EXPECT_EQ(body_of(plain), "let x = 1;");
@@ -121,7 +123,7 @@ TEST_F(Site, SendsTheGzipTwinToAClientThatTakesIt) {
     EXPECT_EQ(header_of(get("/index.html", "gzip"), "Vary"), "");
 }
 
-TEST_F(Site, NeverSendsATwinThatNoLongerHoldsItsFile) {
+TEST_P(Site, NeverSendsATwinThatNoLongerHoldsItsFile) {
     // Same length, other contents, the twin written after: only its CRC tells.
     folder.write("site/souradnice.js", "let y = 2;");
     EXPECT_FALSE(get("/souradnice.js", "gzip").gzip);
@@ -135,7 +137,7 @@ TEST_F(Site, NeverSendsATwinThatNoLongerHoldsItsFile) {
     EXPECT_TRUE(get("/souradnice.js", "gzip").gzip);
 }
 
-TEST_F(Site, CachingLetsANewBuildShowAtOnce) {
+TEST_P(Site, CachingLetsANewBuildShowAtOnce) {
     // Asked again each time, answered 304 while unchanged.
     const SiteAnswer first = get("/index.html");
     EXPECT_EQ(header_of(first, "Cache-Control"), "no-cache");
@@ -153,6 +155,28 @@ TEST_F(Site, CachingLetsANewBuildShowAtOnce) {
     EXPECT_EQ(header_of(get("/souradnice.3f2a9c1d.wasm"), "Cache-Control"), "public, max-age=31536000, immutable");
     EXPECT_EQ(header_of(get("/souradnice.3f2a9c1d.wasm"), "Content-Type"), "application/wasm");
 }
+
+TEST_P(Site, AFileChangedSinceItWasReadIsNeverSentUnderItsOldTag) {
+    StaticSite site(folder.path() / "site", GetParam());
+    const std::string tag = header_of(site.answer("/index.html", "", ""), "ETag");
+    folder.write("site/index.html", "<p>changed in place</p>");
+    const SiteAnswer answer = site.answer("/index.html", "", "");
+    if (GetParam() > 0) {
+        // Held: the bytes read, under the tag they were read with.
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(body_of(answer), "<p>page</p>");
+        EXPECT_EQ(header_of(answer, "ETag"), tag);
+    } else {
+        EXPECT_EQ(answer.status, 404);  // opened: no longer the file indexed
+    }
+    // Read again, it is the new file.
+    site.refresh();
+    const SiteAnswer again = site.answer("/index.html", "", "");
+    EXPECT_EQ(body_of(again), "<p>changed in place</p>");
+    EXPECT_NE(header_of(again, "ETag"), tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldAndOpened, Site, ::testing::Values(std::uint64_t{256} << 20, std::uint64_t{0}));
 
 TEST(SiteNames, HashedNamesAreThoseWithAHexPart) {
     struct Case {
