@@ -1,31 +1,41 @@
 #!/usr/bin/env python3
-"""A class loading the page at once, on loopback only.
+"""A class, or a whole school, loading the page at once, on loopback only,
+beside Debian's nginx as the reference.
 
-Starts the server on 127.0.0.1 (with the usual open-file limit of 1,024, as on
-a teacher's machine) and measures:
+Each server is started fresh for each size, in turn, the same way: on
+127.0.0.1, under a soft open-file limit of 1,024 (as a login shell gives),
+free to raise it to the hard limit as a real start does (souradnice-server
+raises it itself; nginx is told to with worker_rlimit_nofile). nginx serves
+the same folder with its gzip twins (gzip_static), entity tags, no access
+log (souradnice-server logs no request either by default), the same listen
+queue and the same 10 s keep-alive.
 
-  class   60 pupils, each from an address of its own (127.0.1.N), load the
-          page at the same moment: index.html, then every file the service
-          worker keeps, 6 at a time over 6 kept-alive connections, gzip
-          taken; 3 rounds. Load times (first connect to last byte), failed
-          requests, and the kernel's listen-queue overflows and drops
-          (/proc/net/netstat) over the rounds.
-  idle    1,500 connections from one address (127.0.0.2) that send nothing,
-          while another pupil (127.0.0.3) loads the page; how many the
-          server keeps, that pupil's load time, the server's CPU over the
-          idle time, and when the idle ones are closed.
+  class   N pupils (60, 300 and 1,000 by default), each from an address of
+          its own (127.0.x.y), load the page at the same moment: index.html,
+          then every file the service worker keeps, 6 at a time over 6
+          kept-alive connections, gzip taken; 3 rounds. Load times (first
+          connect to last byte: median, 95th percentile, max), failed
+          requests, and the kernel's listen-queue overflows (/proc/net/netstat,
+          machine-wide) over the rounds. The pupils are shared among a few
+          client processes that start together, so that one Python process
+          is not what is measured.
+  idle    (--idle) 1,500 connections from one address (127.0.0.2) that send
+          nothing, while another pupil (127.0.0.3) loads the page; how many
+          the server keeps, that pupil's load time, and when the idle ones
+          are closed.
 
-Bounded: at most 60 x 6 + 1,500 connections, each request given 10 s, the
-idle connections 5 s to connect and watched for at most 46 s, the pupil
-beside them 60 s.
+Bounded: at most 1,000 x 6 connections at once (+ 1,500 idle), each request
+given 10 s, each round 60 s, the idle connections watched for at most 46 s.
 
-Usage: server_load.py --site DIR [--server FILE | --python] [--rounds N]
+Usage: server_load.py --site DIR [--server FILE] [--nginx FILE | --no-nginx]
+                      [--pupils 60,300,1000] [--rounds N] [--idle]
   --server FILE  souradnice-server (default: build/souradnice-server)
-  --python       python3 -m http.server instead, for comparison
+  --nginx FILE   nginx (default: nginx on PATH, else /usr/sbin/nginx;
+                 Debian's nginx-light will do)
 """
 import argparse
-import atexit
 import asyncio
+import multiprocessing
 import os
 import pathlib
 import re
@@ -39,10 +49,13 @@ import sys
 import tempfile
 import time
 
-PUPILS = 60
 PARALLEL = 6
 IDLE = 1500
 REQUEST_SECONDS = 10
+ROUND_SECONDS = 60
+CLIENT_PROCESSES = 4
+KEEPALIVE_SECONDS = 10
+BACKLOG = 8192
 
 
 def netstat_counters():
@@ -63,9 +76,27 @@ def site_files(site):
     return ["/"] + [f"/{name}" for name in listed if name != "index.html"] + ["/service-worker.js"]
 
 
-def cpu_seconds(pid):
-    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def cpu_seconds(pids):
+    total = 0.0
+    for pid in pids:
+        try:
+            fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return total
+
+
+def process_tree(pid):
+    """The process and its children (nginx's workers)."""
+    found = [pid]
+    for child in pathlib.Path(f"/proc/{pid}/task/{pid}/children").read_text().split():
+        found += process_tree(int(child))
+    return found
+
+
+def pupil_address(n):
+    return f"127.0.{1 + n // 250}.{1 + n % 250}"
 
 
 class Connection:
@@ -133,34 +164,120 @@ async def load_page(port, source, files):
     return time.monotonic() - start, failed
 
 
-def start_server(arguments, site):
-    limit = "ulimit -n 1024; exec \"$@\""
-    if arguments.python:
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        port = probe.getsockname()[1]
-        probe.close()
-        command = ["python3", "-m", "http.server", str(port), "--bind", "127.0.0.1", "-d", str(site)]
-        process = subprocess.Popen(["bash", "-c", limit, "bash", *command],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            try:
-                socket.create_connection(("127.0.0.1", port), 0.1).close()
-                break
-            except OSError:
-                time.sleep(0.05)
-        return process, port
+def client_shard(port, files, pupils, start_at, results):
+    """One client process: its pupils load the page together at start_at."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+
+    async def run():
+        await asyncio.sleep(max(0.0, start_at - time.monotonic()))
+        try:
+            return await asyncio.wait_for(
+                asyncio.gather(*(load_page(port, pupil_address(n), files) for n in pupils)), ROUND_SECONDS)
+        except asyncio.TimeoutError:
+            return [(ROUND_SECONDS, len(files))] * len(pupils)
+
+    results.put(asyncio.run(run()))
+
+
+def class_rounds(port, files, pupils, rounds, pids):
+    times, failed = [], 0
+    cpu, clock = cpu_seconds(pids), time.monotonic()
+    before = netstat_counters()
+    context = multiprocessing.get_context("fork")
+    for _ in range(rounds):
+        results = context.Queue()
+        shards = [list(range(pupils))[k::CLIENT_PROCESSES] for k in range(CLIENT_PROCESSES)]
+        start_at = time.monotonic() + 0.5
+        workers = [context.Process(target=client_shard, args=(port, files, shard, start_at, results))
+                   for shard in shards if shard]
+        for worker in workers:
+            worker.start()
+        for _ in workers:
+            for seconds, f in results.get(timeout=ROUND_SECONDS + 30):
+                times.append(seconds)
+                failed += f
+        for worker in workers:
+            worker.join()
+        time.sleep(0.5)
+    after = netstat_counters()
+    clock = time.monotonic() - clock
+    return times, failed, after[0] - before[0], (cpu_seconds(pids) - cpu) / clock
+
+
+def free_port():
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    return port
+
+
+def wait_for_port(port):
+    for _ in range(200):
+        try:
+            socket.create_connection(("127.0.0.1", port), 0.1).close()
+            return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError(f"nothing serves on port {port}")
+
+
+# A real start: a login shell's soft limit, the hard limit left as it is.
+SOFT_LIMIT = "ulimit -S -n 1024; exec \"$@\""
+
+
+def start_souradnice(arguments, site, scratch):
     # The class's results go to a scratch folder, never the teacher's own.
-    data = tempfile.mkdtemp(prefix="souradnice-load-")
-    atexit.register(shutil.rmtree, data, True)
-    command = [arguments.server, "--listen", "127.0.0.1", "--port", "0", "--data", data, str(site)]
-    process = subprocess.Popen(["bash", "-c", limit, "bash", *command],
+    command = [arguments.server, "--listen", "127.0.0.1", "--port", "0", "--data", str(scratch / "data"),
+               str(site)]
+    process = subprocess.Popen(["bash", "-c", SOFT_LIMIT, "bash", *command],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     for line in process.stdout:
         found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
         if found:
             return process, int(found.group(1))
     raise RuntimeError("the server announced no address")
+
+
+def start_nginx(arguments, site, scratch):
+    port = free_port()
+    hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+    temp = scratch / "nginx"
+    temp.mkdir(exist_ok=True)
+    config = temp / "nginx.conf"
+    config.write_text(f"""
+worker_processes auto;
+worker_rlimit_nofile {hard};
+pid {temp}/nginx.pid;
+error_log stderr error;
+events {{ worker_connections {max(1024, hard // 2)}; }}
+http {{
+    include /etc/nginx/mime.types;
+    types {{ application/wasm wasm; application/manifest+json webmanifest; }}
+    access_log off;
+    sendfile on;
+    tcp_nopush on;
+    keepalive_timeout {KEEPALIVE_SECONDS};
+    keepalive_requests 10000;
+    gzip_static on;
+    client_body_temp_path {temp}/body;
+    proxy_temp_path {temp}/proxy;
+    fastcgi_temp_path {temp}/fastcgi;
+    uwsgi_temp_path {temp}/uwsgi;
+    scgi_temp_path {temp}/scgi;
+    server {{
+        listen 127.0.0.1:{port} backlog={BACKLOG};
+        root {site};
+        index index.html;
+    }}
+}}
+""")
+    command = [arguments.nginx, "-p", str(temp), "-c", str(config), "-g", "daemon off;"]
+    process = subprocess.Popen(["bash", "-c", SOFT_LIMIT, "bash", *command],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_port(port)
+    return process, port
 
 
 def still_open(sockets):
@@ -176,21 +293,7 @@ def still_open(sockets):
     return alive
 
 
-async def class_rounds(port, files, rounds, pid):
-    times, failed = [], 0
-    server_cpu, own_cpu, clock = cpu_seconds(pid), time.process_time(), time.monotonic()
-    before = netstat_counters()
-    for _ in range(rounds):
-        results = await asyncio.gather(*(load_page(port, f"127.0.1.{n + 1}", files) for n in range(PUPILS)))
-        times += [seconds for seconds, _ in results]
-        failed += sum(f for _, f in results)
-    after = netstat_counters()
-    clock = time.monotonic() - clock
-    cpu = ((cpu_seconds(pid) - server_cpu) / clock, (time.process_time() - own_cpu) / clock)
-    return times, failed, after[0] - before[0], after[1] - before[1], cpu
-
-
-async def idle_and_one_pupil(port, files, pid):
+async def idle_and_one_pupil(port, files):
     # Connected side by side, all given 5 s together: a server that stops
     # accepting must not hold the script for 1,500 timeouts.
     pending = []
@@ -214,13 +317,10 @@ async def idle_and_one_pupil(port, files, pid):
     opened = time.monotonic()
     await asyncio.sleep(1)
     kept = still_open(idle)
-    cpu_before, clock_before = cpu_seconds(pid), time.monotonic()
     try:
         seconds, failed = await asyncio.wait_for(load_page(port, "127.0.0.3", files), 60)
     except asyncio.TimeoutError:
         seconds, failed = None, len(files)
-    await asyncio.sleep(5)
-    cpu = (cpu_seconds(pid) - cpu_before) / (time.monotonic() - clock_before)
     closed_after = None
     while time.monotonic() - opened < 46:
         if still_open(idle) == 0:
@@ -229,7 +329,12 @@ async def idle_and_one_pupil(port, files, pid):
         await asyncio.sleep(0.25)
     for s in idle:
         s.close()
-    return refused, kept, seconds, failed, cpu, closed_after
+    return refused, kept, seconds, failed, closed_after
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
 
 
 def main():
@@ -237,39 +342,56 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--server", default=str(pathlib.Path(__file__).resolve().parent.parent
                                                 / "build/souradnice-server"))
-    parser.add_argument("--python", action="store_true")
+    parser.add_argument("--nginx", default=shutil.which("nginx") or "/usr/sbin/nginx")
+    parser.add_argument("--no-nginx", action="store_true")
+    parser.add_argument("--pupils", default="60,300,1000")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--idle", action="store_true")
     arguments = parser.parse_args()
     site = pathlib.Path(arguments.site).resolve()
     files = site_files(site)
-    # The idle connections and the class need more than 1,024 descriptors here.
+    sizes = [int(n) for n in arguments.pupils.split(",")]
+    if max(sizes) > 1000:
+        raise SystemExit("at most 1,000 pupils")
+    if not arguments.no_nginx and not os.access(arguments.nginx, os.X_OK):
+        raise SystemExit(f"no nginx at {arguments.nginx} (apt-get install nginx-light, or --no-nginx)")
+    servers = [("souradnice-server", start_souradnice)]
+    if not arguments.no_nginx:
+        servers.append(("nginx", start_nginx))
+    # The idle connections and a school need more than 1,024 descriptors here.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, max(soft, 8192)), hard))
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
-    process, port = start_server(arguments, site)
-    try:
-        times, failed, overflows, drops, cpu = asyncio.run(
-            class_rounds(port, files, arguments.rounds, process.pid))
-        print(f"class: {PUPILS} pupils x {arguments.rounds} rounds, {len(files)} files each, "
-              f"{PARALLEL} at a time")
-        print(f"  load time median {statistics.median(times) * 1000:.0f} ms, "
-              f"max {max(times) * 1000:.0f} ms; failed requests {failed}; "
-              f"listen overflows {overflows}, drops {drops}")
-        print(f"  CPU over the rounds: the server {cpu[0] * 100:.0f} %, "
-              f"this client {cpu[1] * 100:.0f} % of a core")
-        refused, kept, seconds, failed, cpu, closed_after = asyncio.run(
-            idle_and_one_pupil(port, files, process.pid))
-        print(f"idle: {IDLE} connections from 127.0.0.2 ({refused} refused at connect), "
-              f"{kept} kept open by the server after 1 s")
-        took = f"{seconds * 1000:.0f} ms" if seconds is not None else "not within 60 s"
-        print(f"  another pupil's load meanwhile: {took}, failed requests {failed}; "
-              f"server CPU {cpu * 100:.1f} % of a core over the idle time")
-        print("  the idle connections all closed by the server "
-              + (f"{closed_after:.1f} s after the last was opened" if closed_after is not None
-                 else "not within 46 s"))
-    finally:
-        process.terminate()
-        process.wait(10)
+    print(f"{len(files)} files a pupil, {PARALLEL} at a time, {arguments.rounds} rounds; "
+          f"load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
+    for pupils in sizes:
+        row = {}
+        for name, start in servers:
+            scratch = pathlib.Path(tempfile.mkdtemp(prefix="souradnice-load-"))
+            process, port = start(arguments, site, scratch)
+            try:
+                time.sleep(0.5)
+                pids = process_tree(process.pid)
+                times, failed, overflows, cpu = class_rounds(port, files, pupils, arguments.rounds, pids)
+                row[name] = (statistics.median(times), percentile(times, 0.95), max(times))
+                print(f"{pupils:5} pupils  {name:18} median {row[name][0] * 1000:6.0f} ms  "
+                      f"p95 {row[name][1] * 1000:6.0f} ms  max {row[name][2] * 1000:6.0f} ms  "
+                      f"failed {failed}  overflows {overflows}  CPU {cpu * 100:.0f} %  "
+                      f"load {os.getloadavg()[0]:.2f}", flush=True)
+                if arguments.idle:
+                    refused, kept, seconds, failed, closed_after = asyncio.run(idle_and_one_pupil(port, files))
+                    took = f"{seconds * 1000:.0f} ms" if seconds is not None else "not within 60 s"
+                    closed = f"{closed_after:.1f} s" if closed_after is not None else "not within 46 s"
+                    print(f"       idle: {IDLE} from one address ({refused} refused at connect), {kept} kept; "
+                          f"another pupil meanwhile {took}, failed {failed}; all closed after {closed}")
+            finally:
+                process.terminate()
+                process.wait(10)
+                shutil.rmtree(scratch, True)
+        if len(row) == 2:
+            ours, reference = row["souradnice-server"], row["nginx"]
+            print(f"{pupils:5} pupils  ratio to nginx: median {ours[0] / reference[0]:.2f}x  "
+                  f"p95 {ours[1] / reference[1]:.2f}x", flush=True)
 
 
 if __name__ == "__main__":

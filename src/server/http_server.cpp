@@ -262,6 +262,7 @@ struct Server::State {
         if (address >= options.per_client) return "refused: already " + std::to_string(address) +
                                                   " connections from this address";
         if (!client.network.empty() && per_network[client.network] >= network_limit) {
+            if (address == 0) per_address.erase(client.address);
             return "refused: already " + std::to_string(per_network[client.network]) +
                    " connections from its /64";
         }

@@ -363,17 +363,22 @@ void StaticSite::refresh() {
     if (inotify_ >= 0) {
         constexpr std::uint32_t changes = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                           IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-        // A folder watched already keeps its watch.
-        for (const std::string& folder : index->real_folders) ::inotify_add_watch(inotify_, folder.c_str(), changes);
+        // A folder watched already keeps its watch. One that cannot be
+        // watched (the system's limit of watches reached) leaves the whole
+        // folder looked at again every few seconds instead.
+        for (const std::string& folder : index->real_folders) {
+            if (::inotify_add_watch(inotify_, folder.c_str(), changes) < 0) looking_again_ = true;
+        }
     }
     index_.store(std::move(index));
 }
 
 void StaticSite::watch() {
     if (watcher_.joinable()) return;
-    inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
-    if (inotify_ < 0 || wake_ < 0) throw std::runtime_error(std::string("cannot watch the site: ") + std::strerror(errno));
+    if (wake_ < 0) throw std::runtime_error(std::string("cannot watch the site: ") + std::strerror(errno));
+    inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    looking_again_ = inotify_ < 0;
     refresh();  // with its watches, so that no change after it goes unseen
     watcher_ = std::thread([this] { watch_loop(); });
 }
@@ -382,20 +387,25 @@ void StaticSite::watch_loop() {
     const auto drain = [this] {
         alignas(inotify_event) char events[16384];
         bool any = false;
-        while (::read(inotify_, events, sizeof events) > 0) any = true;
+        while (inotify_ >= 0 && ::read(inotify_, events, sizeof events) > 0) any = true;
         return any;
     };
     for (;;) {
-        pollfd waiting[2] = {{inotify_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(waiting, 2, -1) < 0 && errno != EINTR) return;
-        if (waiting[1].revents) return;
+        pollfd waiting[2] = {{wake_, POLLIN, 0}, {inotify_, POLLIN, 0}};
+        const int ready = ::poll(waiting, inotify_ >= 0 ? 2 : 1, looking_again_ ? 3000 : -1);
+        if (ready < 0 && errno != EINTR) return;
+        if (waiting[0].revents) return;
+        if (ready == 0) {
+            refresh();  // files unchanged are not read again
+            continue;
+        }
         if (!drain()) continue;
         // Quiet for a moment (at most two seconds of changes): a build being
         // copied in is read whole, once.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (std::chrono::steady_clock::now() < until) {
             if (::poll(waiting, 2, 100) <= 0) break;
-            if (waiting[1].revents) return;
+            if (waiting[0].revents) return;
             drain();
         }
         refresh();

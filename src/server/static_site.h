@@ -77,7 +77,7 @@ public:
     void refresh();
     // From now on, reads it again on its own once it changes (and has been
     // quiet for a moment, so that a build being copied is read whole).
-    // Throws std::runtime_error when the folder cannot be watched.
+    // Throws std::runtime_error when no thread can be started for it.
     void watch();
 
 private:
@@ -87,6 +87,7 @@ private:
     std::uint64_t held_bytes_;
     std::atomic<std::shared_ptr<const SiteIndex>> index_;
     int inotify_ = -1;
+    std::atomic<bool> looking_again_ = false;  // some change cannot be watched: look every few seconds
     int wake_ = -1;     // an eventfd that ends the watching
     std::thread watcher_;
 };
