@@ -28,10 +28,11 @@ Bounded: at most 1,000 x 6 connections at once (+ 1,500 idle), each request
 given 10 s, each round 60 s, the idle connections watched for at most 46 s.
 
 Usage: server_load.py --site DIR [--server FILE] [--nginx FILE | --no-nginx]
-                      [--pupils 60,300,1000] [--rounds N] [--idle]
+                      [--python] [--pupils 60,300,1000] [--rounds N] [--idle]
   --server FILE  souradnice-server (default: build/souradnice-server)
   --nginx FILE   nginx (default: nginx on PATH, else /usr/sbin/nginx;
                  Debian's nginx-light will do)
+  --python       python3 -m http.server too, as the page's server once was
 """
 import argparse
 import asyncio
@@ -240,6 +241,15 @@ def start_souradnice(arguments, site, scratch):
     raise RuntimeError("the server announced no address")
 
 
+def start_python(arguments, site, scratch):
+    port = free_port()
+    command = ["python3", "-m", "http.server", str(port), "--bind", "127.0.0.1", "-d", str(site)]
+    process = subprocess.Popen(["bash", "-c", SOFT_LIMIT, "bash", *command],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_for_port(port)
+    return process, port
+
+
 def start_nginx(arguments, site, scratch):
     port = free_port()
     hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
@@ -344,6 +354,7 @@ def main():
                                                 / "build/souradnice-server"))
     parser.add_argument("--nginx", default=shutil.which("nginx") or "/usr/sbin/nginx")
     parser.add_argument("--no-nginx", action="store_true")
+    parser.add_argument("--python", action="store_true")
     parser.add_argument("--pupils", default="60,300,1000")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--idle", action="store_true")
@@ -358,6 +369,8 @@ def main():
     servers = [("souradnice-server", start_souradnice)]
     if not arguments.no_nginx:
         servers.append(("nginx", start_nginx))
+    if arguments.python:
+        servers.append(("python3 http.server", start_python))
     # The idle connections and a school need more than 1,024 descriptors here.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -388,7 +401,7 @@ def main():
                 process.terminate()
                 process.wait(10)
                 shutil.rmtree(scratch, True)
-        if len(row) == 2:
+        if "nginx" in row:
             ours, reference = row["souradnice-server"], row["nginx"]
             print(f"{pupils:5} pupils  ratio to nginx: median {ours[0] / reference[0]:.2f}x  "
                   f"p95 {ours[1] / reference[1]:.2f}x", flush=True)

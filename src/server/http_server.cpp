@@ -791,6 +791,9 @@ Server::Server(Listener listener, ServerOptions options) : state_(std::make_uniq
     state.connection_limit = std::max(1u, (limit > 256 ? limit - 128 : limit / 2) / 2);
     const unsigned network = state.options.per_network ? state.options.per_network : state.options.per_client * 32;
     state.network_limit = std::max(1u, std::min(network, state.connection_limit / 4));
+    const unsigned threads = state.options.threads
+                                 ? state.options.threads
+                                 : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
     state.site.watch();
     state.wake = ::eventfd(0, EFD_CLOEXEC);
     if (state.wake < 0) throw std::runtime_error("the server's threads did not start");
@@ -799,7 +802,7 @@ Server::Server(Listener listener, ServerOptions options) : state_(std::make_uniq
     state.daemon = MHD_start_daemon(
         flags, 0, nullptr, nullptr, &State::access, &state,
         MHD_OPTION_EXTERNAL_LOGGER, &State::library_message, &state,
-        MHD_OPTION_THREAD_POOL_SIZE, std::max(1u, state.options.threads),
+        MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_TIMEOUT, state.options.timeout_seconds,
         MHD_OPTION_CONNECTION_LIMIT, state.connection_limit,
         MHD_OPTION_NOTIFY_COMPLETED, &State::completed, &state,

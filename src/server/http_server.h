@@ -90,7 +90,7 @@ struct ServerOptions {
     // From one IPv6 /64 (a class on an IPv6 network shares one); 0: 32 times
     // per_client. Either way at most a quarter of all the server takes.
     unsigned per_network = 0;
-    unsigned threads = 4;
+    unsigned threads = 0;            // serving threads; 0: one per processor, 2 to 16
     // Each line of the log, without its newline, one call each, in order,
     // on the log's own thread.
     std::function<void(const std::string&)> log;

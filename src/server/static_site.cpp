@@ -399,16 +399,10 @@ void StaticSite::watch_loop() {
             refresh();  // files unchanged are not read again
             continue;
         }
-        if (!drain()) continue;
-        // Quiet for a moment (at most two seconds of changes): a build being
-        // copied in is read whole, once.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (std::chrono::steady_clock::now() < until) {
-            if (::poll(waiting, 2, 100) <= 0) break;
-            if (waiting[0].revents) return;
-            drain();
-        }
-        refresh();
+        // Read again at once, and again after each further change: a file
+        // unchanged since is not read again, and one still being written is
+        // read once more when its writer closes it.
+        if (drain()) refresh();
     }
 }
 

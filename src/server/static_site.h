@@ -75,8 +75,7 @@ public:
 
     // Reads the folder again now.
     void refresh();
-    // From now on, reads it again on its own once it changes (and has been
-    // quiet for a moment, so that a build being copied is read whole).
+    // From now on, reads it again on its own as soon as it changes.
     // Throws std::runtime_error when no thread can be started for it.
     void watch();
 

@@ -1,5 +1,6 @@
 // Runs souradnice-server for a test: on a loopback port (a free one when
-// given 0), until stopped with Ctrl+C or killed, what it writes kept.
+// given 0), until stopped with Ctrl+C or killed, what it writes kept, with a
+// log line for every request (the tests read them).
 //
 //   const server = await runServer(program, ['--port', '0', site]);
 //
@@ -8,7 +9,7 @@ import { spawn } from 'node:child_process';
 
 export async function runServer(program, options) {
   // Its English lines are read, on a Czech system too.
-  const child = spawn(program, options,
+  const child = spawn(program, ['--log-requests', ...options],
                       { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, LANGUAGE: 'en' } });
   let out = '';
   let log = '';
