@@ -408,8 +408,17 @@ struct Server::State {
             const bool matches = route.prefix ? path.starts_with(route.path) : path == route.path;
             if (!matches) continue;
             path_known = true;
-            allowed += (allowed.empty() ? "" : ", ") + route.method;
-            if (route.method == "GET") allowed += ", HEAD";
+            // A path under several routes of one method names it once.
+            const auto allow = [&allowed](std::string_view name) {
+                for (std::size_t at = 0; at < allowed.size();) {
+                    const std::size_t end = std::min(allowed.find(", ", at), allowed.size());
+                    if (std::string_view(allowed).substr(at, end - at) == name) return;
+                    at = end + 2;
+                }
+                allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+            };
+            allow(route.method);
+            if (route.method == "GET") allow("HEAD");
             if (!found && (route.method == method || (route.method == "GET" && method == "HEAD"))) found = &route;
         }
         return found;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -332,94 +333,108 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
     auto c = std::make_shared<ClassState>(store, std::move(options));
     if (!store.class_code()) store.set_class_code(code_of_now());
 
-    // Every route counts against its client's requests first.
-    const auto limited = [c](auto handler) {
-        return [c, handler](const Request& request) -> Response {
-            if (!c->requests.allow(request.client)) {
-                Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
-                r.headers.emplace_back("Retry-After", "60");
-                return r;
-            }
-            return handler(request);
-        };
-    };
-    const auto limited_later = [c](auto handler) {
-        return [c, handler](const Request& request, server::Reply reply) {
-            if (!c->requests.allow(request.client)) {
-                Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
-                r.headers.emplace_back("Retry-After", "60");
-                return reply(std::move(r));
-            }
-            handler(request, std::move(reply));
-        };
-    };
-
-    std::vector<server::Route> routes;
-    routes.push_back({"GET", "/api/trida", false, 0, limited([c](const Request&) {
-        const auto code = c->store.class_code();
-        return json_response(200, {{"server", "souradnice"}, {"code", code ? json(*code) : json(nullptr)}});
-    })});
-    // Up to 64 KiB is read, so that a report over its own limit is refused
-    // with a 400 that says so; beyond that the server's 413 takes it.
-    routes.push_back({"POST", "/api/vysledky", false, 64 * 1024, {}, limited_later([c](const Request& request, server::Reply reply) {
-        post_report(*c, request, std::move(reply));
-    })});
-    routes.push_back({"GET", "/ucitel", false, 0, limited([c](const Request& request) {
-        return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
-    })});
-    routes.push_back({"GET", "/ucitel/", true, 0, {}, limited_later([c](const Request& request, server::Reply reply) {
-        if (!c->teacher(request))
-            return reply(text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie"));
-        if (request.path == "/ucitel/ucitel.js") {
-            Response r = text_response(200, teacher_script());
-            r.content_type = "text/javascript; charset=utf-8";
-            return reply(std::move(r));
+    // Every route counts against its client's requests first; the teacher's
+    // need the cookie, and the teacher's changes come from the page itself.
+    enum class Who { anyone, teacher, teachers_page };
+    const auto refused = [c](const Request& request, Who who) -> std::optional<Response> {
+        if (!c->requests.allow(request.client)) {
+            Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
+            r.headers.emplace_back("Retry-After", "60");
+            return r;
         }
-        if (request.path != "/ucitel/data" && request.path != "/ucitel/vysledky.csv")
-            return reply(text_response(404, "Not found\n"));
-        // The reads run where the file's work does not hold up the site;
-        // the state outlives them (its thread is joined first).
+        if ((who != Who::anyone && !c->teacher(request)) || (who == Who::teachers_page && !from_page(request)))
+            return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
+        return std::nullopt;
+    };
+    // A path ending in '/' takes every path under it.
+    const auto below = [](const char* path) { return std::string_view(path).ends_with('/'); };
+    // A row that answers at once.
+    const auto now = [refused, below](const char* method, const char* path, Who who, std::size_t max_body,
+                                      auto answer) -> server::Route {
+        return {method, path, below(path), max_body, [refused, who, answer](const Request& request) {
+            if (auto refusal = refused(request, who)) return std::move(*refusal);
+            return answer(request);
+        }};
+    };
+    // A row whose answer waits for the store, off the threads that serve.
+    const auto later = [refused, below](const char* method, const char* path, Who who, std::size_t max_body,
+                                        auto answer) -> server::Route {
+        return {method, path, below(path), max_body, {},
+                [refused, who, answer](const Request& request, server::Reply reply) {
+                    if (auto refusal = refused(request, who)) return reply(std::move(*refusal));
+                    answer(request, std::move(reply));
+                }};
+    };
+    const auto not_found = [](const Request&) { return text_response(404, "Not found\n"); };
+    // The teacher's reads of the results file run where the file's work does
+    // not hold up the site; the state outlives them (its thread is joined first).
+    const auto read = [c](server::Reply reply, Response (*answer)(ClassState&)) {
         ClassState* state = c.get();
-        const bool table = request.path == "/ucitel/data";
-        const bool queued = c->reads.push([state, table, reply] {
+        const bool queued = c->reads.push([state, reply, answer] {
             try {
-                if (table) return reply(json_response(200, state->table()));
-                Response r = text_response(200, results::results_csv(state->store.all()));
-                r.content_type = "text/csv; charset=utf-8";
-                r.headers.emplace_back("Content-Disposition",
-                                       "attachment; filename=\"vysledky-" + today() + ".csv\"");
-                reply(std::move(r));
+                reply(answer(*state));
             } catch (const std::exception& error) {
                 reply(text_response(500, "Server error\n", error.what()));
             }
         });
         if (!queued) reply(text_response(503, "Zkuste to za chvíli.\n", "teacher's reads over the limit"));
-    })});
-    // The teacher's changes wait for the store, off the threads that serve.
-    routes.push_back({"POST", "/ucitel/", true, 4096, {}, limited_later([c](const Request& request, server::Reply reply) {
-        if (request.path == "/ucitel/prihlaseni") return reply(login(*c, request));
-        if (!c->teacher(request) || !from_page(request))
-            return reply(text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie"));
-        if (request.path == "/ucitel/smazat") {
+    };
+
+    // One row per path, each exact path before the row for the rest of
+    // /ucitel/ of its method. Up to 64 KiB of a pupil's report is read, so
+    // that a report over its own limit is refused with a 400 that says so;
+    // beyond that the server's 413 takes it.
+    return {
+        now("GET", "/api/trida", Who::anyone, 0, [c](const Request&) {
+            const auto code = c->store.class_code();
+            return json_response(200, {{"server", "souradnice"}, {"code", code ? json(*code) : json(nullptr)}});
+        }),
+        later("POST", "/api/vysledky", Who::anyone, 64 * 1024, [c](const Request& request, server::Reply reply) {
+            post_report(*c, request, std::move(reply));
+        }),
+        now("GET", "/ucitel", Who::anyone, 0, [c](const Request& request) {
+            return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
+        }),
+        later("GET", "/ucitel/data", Who::teacher, 0, [read](const Request&, server::Reply reply) {
+            read(reply, [](ClassState& state) { return json_response(200, state.table()); });
+        }),
+        now("GET", "/ucitel/ucitel.js", Who::teacher, 0, [](const Request&) {
+            Response r = text_response(200, teacher_script());
+            r.content_type = "text/javascript; charset=utf-8";
+            return r;
+        }),
+        later("GET", "/ucitel/vysledky.csv", Who::teacher, 0, [read](const Request&, server::Reply reply) {
+            read(reply, [](ClassState& state) {
+                Response r = text_response(200, results::results_csv(state.store.all()));
+                r.content_type = "text/csv; charset=utf-8";
+                r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + today() + ".csv\"");
+                return r;
+            });
+        }),
+        now("GET", "/ucitel/", Who::teacher, 0, not_found),
+        later("POST", "/ucitel/prihlaseni", Who::anyone, 4096, [c](const Request& request, server::Reply reply) {
+            reply(login(*c, request));
+        }),
+        later("POST", "/ucitel/smazat", Who::teachers_page, 4096, [c](const Request&, server::Reply reply) {
             // «smazáno» only once the names are gone from every file.
-            return c->store.clear([reply](const results::Outcome& cleared) {
+            c->store.clear([reply](const results::Outcome& cleared) {
                 reply(cleared.done ? json_response(200, {{"ok", true}, {"message", "smazáno"}})
                                    : json_response(503, {{"error", "nesmazáno"}}, cleared.fault));
             });
-        }
-        if (request.path == "/ucitel/kod") {
+        }),
+        later("POST", "/ucitel/kod", Who::teachers_page, 4096, [c](const Request& request, server::Reply reply) {
             const json body = json::parse(request.body, nullptr, false);
             const json* code = body.is_object() && body.contains("code") && body["code"].is_string()
                                    ? &body["code"] : nullptr;
             if (!code || !parse_class_code(code->get<std::string>()))
                 return reply(json_response(400, {{"error", "not a class code"}}, "not a class code"));
-            return c->store.set_class_code(code->get<std::string>(), [reply](const results::Outcome& set) {
+            c->store.set_class_code(code->get<std::string>(), [reply](const results::Outcome& set) {
                 reply(set.done ? json_response(200, {{"ok", true}}) : not_kept(set.fault));
             });
-        }
-        reply(text_response(404, "Not found\n"));
-    })});
-    return routes;
+        }),
+        later("POST", "/ucitel/", Who::teachers_page, 4096,
+              [not_found](const Request& request, server::Reply reply) { reply(not_found(request)); }),
+    };
 }
 
 }  // namespace souradnice::teacher

@@ -192,6 +192,49 @@ TEST_F(ClassRoutes, TheTeachersPageNeedsThePinAndNeverLogsIt) {
     }
 }
 
+// Each path answers through its own row: an exact path before the rows for
+// the rest of /ucitel/, the teacher's checks on each, one Allow per method.
+TEST_F(ClassRoutes, EveryPathAnswersThroughItsOwnRow) {
+    const std::string cookie = log_in();
+    const std::string page = cookie + "X-Ucitel: 1\r\n";
+    struct Case {
+        const char* method;
+        const char* path;
+        std::string headers;
+        int status;
+        const char* type_or_allow;  // the Content-Type's start, or for 405 the Allow header
+    };
+    const Case cases[] = {
+        {"GET", "/ucitel/data", cookie, 200, "application/json"},
+        {"HEAD", "/ucitel/data", cookie, 200, "application/json"},
+        {"GET", "/ucitel/ucitel.js", cookie, 200, "text/javascript"},
+        {"GET", "/ucitel/vysledky.csv", cookie, 200, "text/csv"},
+        {"GET", "/ucitel", cookie, 200, "text/html"},
+        {"GET", "/ucitel/nic", "", 403, "text/plain"},
+        {"GET", "/ucitel/nic", cookie, 404, "text/plain"},
+        {"POST", "/ucitel/nic", cookie, 403, "text/plain"},
+        {"POST", "/ucitel/nic", page, 404, "text/plain"},
+        {"POST", "/ucitel/data", page, 404, "text/plain"},
+        {"POST", "/ucitel/kod", page, 400, "application/json"},
+        {"GET", "/ucitel/kod", cookie, 404, "text/plain"},
+        {"PUT", "/ucitel/kod", page, 405, "GET, HEAD, POST"},
+        {"PUT", "/ucitel/data", page, 405, "GET, HEAD, POST"},
+        {"PUT", "/ucitel", page, 405, "GET, HEAD"},
+        {"GET", "/api/vysledky", "", 405, "POST"},
+        {"POST", "/api/trida", "", 405, "GET, HEAD"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = request(running->port, c.method, c.path, c.headers, c.method == std::string("POST") ? "{}" : "");
+        ASSERT_TRUE(reply) << c.method << " " << c.path;
+        EXPECT_EQ(reply->status, c.status) << c.method << " " << c.path;
+        if (c.status == 405)
+            EXPECT_EQ(reply->header("allow"), c.type_or_allow) << c.method << " " << c.path;
+        else
+            EXPECT_TRUE(reply->header("content-type").starts_with(c.type_or_allow))
+                << c.method << " " << c.path << ": " << reply->header("content-type");
+    }
+}
+
 TEST_F(ClassRoutes, WrongPinsFromOneAddressAreLimited) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=0000")->status, 403);
