@@ -21,8 +21,19 @@
 
 using namespace souradnice;
 
+// One press from the page (web_key_down): the key's place and its text as
+// C strings, the PageModifier bits; how many key events it made for the run
+// (0: the key is not the program's).
 extern "C" EMSCRIPTEN_KEEPALIVE int souradnice_key(const char* code, const char* text, int mods) {
     return web_key_down(code, text, mods);
+}
+
+// What the page takes from the C++ rather than keeping a copy:
+// [beep's pitch in hertz, its length in milliseconds, then the modifier bits
+// of souradnice_key: Shift, Ctrl, Alt, Num Lock].
+extern "C" EMSCRIPTEN_KEEPALIVE const int* souradnice_host_facts() {
+    static constexpr int facts[] = {beep_hertz, beep_milliseconds, page_shift, page_ctrl, page_alt, page_num_lock};
+    return facts;
 }
 
 namespace {

@@ -21,9 +21,9 @@ Size first_window_size(Size room, Size frame) {
 }
 
 std::vector<std::int16_t> beep_tone() {
-    std::vector<std::int16_t> tone(tone_rate / 4);
-    // A square wave, as the speaker makes: 800 periods a second, two halves each.
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * 800 / tone_rate) % 2 ? 4000 : -4000;
+    std::vector<std::int16_t> tone(tone_rate * beep_milliseconds / 1000);
+    // A square wave, as the speaker makes: two halves each period.
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i * 2 * beep_hertz / tone_rate) % 2 ? 4000 : -4000;
     return tone;
 }
 

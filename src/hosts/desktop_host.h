@@ -33,8 +33,8 @@ inline constexpr Size smallest_window{320, 240};
 // (its work area); 640x480 otherwise.
 Size first_window_size(Size room, Size frame);
 
-// The PC speaker's beep: a quarter of a second of an 800 Hz square wave, as
-// 16-bit mono samples at tone_rate.
+// The PC speaker's beep (beep_hertz, beep_milliseconds) as 16-bit mono
+// samples at tone_rate.
 inline constexpr int tone_rate = 22050;
 std::vector<std::int16_t> beep_tone();
 

@@ -17,14 +17,15 @@
 // only learns whether a key was the program's and wakes a waiting run.
 //
 // Depends on: Emscripten (EM_JS/EM_ASYNC_JS, ASYNCIFY, C++ exceptions), the
-// keymap, the window painter, and the page's script (web/page/souradnice-page.js), which provides
-// Module.host. The program's entry points are in app/web/main.cpp.
+// keymap, the window painter, and the page's module wrapper (web/page/souradnice-module.js), which
+// provides Module.host. The program's entry points are in app/web/main.cpp.
 #include "hosts/web_host.h"
 
 #include <emscripten.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,6 @@ EM_ASYNC_JS(void, js_wait_key, (), { await Module.host.keyArrived(); });
 EM_ASYNC_JS(void, js_sleep, (int milliseconds), {
     await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
-// Hundredths of a second since local midnight.
-EM_JS(int, js_clock, (), { return Module.host.clock(); });
 EM_JS(void, js_beep, (), { Module.host.beep(); });
 EM_JS(void, js_write_stdout, (const char* bytes, int length), {
     Module.host.writeStdout(HEAPU8.slice(bytes, bytes + length));
@@ -69,6 +68,16 @@ WindowColours canvas_colours() {
         colours[c] = 0xFF000000u | std::uint32_t{rgb.b} << 16 | std::uint32_t{rgb.g} << 8 | rgb.r;
     }
     return colours;
+}
+
+// The browser's local time of day (Emscripten's clock and localtime read
+// the page's Date).
+TimeOfDay local_time_of_day() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 }  // namespace
@@ -121,7 +130,7 @@ void WebHost::wait_event(KeyboardQueue& queue) {
     pump_keys(queue);
 }
 
-TimeOfDay WebHost::clock() { return time_of_day_at(js_clock()); }
+TimeOfDay WebHost::clock() { return local_time_of_day(); }
 
 void WebHost::beep() { js_beep(); }
 
@@ -137,7 +146,8 @@ void WebHost::restore_display() {
 }
 
 int web_key_down(std::string_view code, std::string_view text, int mods) {
-    const Modifiers m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
+    const Modifiers m{(mods & page_shift) != 0, (mods & page_ctrl) != 0, (mods & page_alt) != 0,
+                      (mods & page_num_lock) != 0};
     const std::vector<KeyEvent> events =
         PressTranslator::press(pc_key_from_dom_code(code), m, letter_key(text), text);
     for (KeyEvent event : events) inbox().push_back(event);

@@ -67,10 +67,14 @@ private:
     PageCanvas& canvas_;
 };
 
+// The modifier bits of a keydown the page hands over (the page reads them
+// from the module).
+enum PageModifier : int { page_shift = 1, page_ctrl = 2, page_alt = 4, page_num_lock = 8 };
+
 // The page's keydown, as the keymap wants it: the physical key
 // (KeyboardEvent.code), the character the layout types (KeyboardEvent.key
-// when it is one character, else ""), and the modifiers (1 Shift, 2 Ctrl,
-// 4 Alt, 8 Num Lock; AltGr already taken out of Ctrl and Alt). Queues the
+// when it is one character, else ""), and the PageModifier bits (AltGr
+// already taken out of Ctrl and Alt). Queues the
 // press's key events for the program and says how many; 0 tells the page
 // that the key is not the program's.
 int web_key_down(std::string_view code, std::string_view text, int mods);

@@ -18,14 +18,18 @@ struct TimeOfDay {
     int hundredths = 0;  // 0..99
 };
 
-// The time as hundredths of a second since midnight, the form a browser's
-// clock hands over, and back.
+// The time as hundredths of a second since midnight, the number a class
+// code is to the page's scripts, and back.
 inline constexpr int hundredths_since_midnight(const TimeOfDay& t) {
     return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 inline constexpr TimeOfDay time_of_day_at(int hundredths) {
     return {hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60, hundredths % 100};
 }
+
+// The speaker's beep: a square wave of this pitch, this long.
+inline constexpr int beep_hertz = 800;
+inline constexpr int beep_milliseconds = 250;
 
 // Thrown by a host that can never deliver another key because the user has
 // closed it (the window's close button): the run ends with status 0. Hosts

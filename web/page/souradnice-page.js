@@ -1,7 +1,8 @@
 // The page around the drill: canvas, keys (the keyboard's and its own on-screen
 // ones), help, full screen, sound, clock and the end of a run. The drill itself
-// runs in the WebAssembly module (souradnice.js); this file is the host's
-// browser half and keeps no program state of its own.
+// runs in the WebAssembly module (souradnice.js), which this file reaches
+// through its wrapper (souradnice-module.js); it is the host's browser half
+// and keeps no program state of its own.
 'use strict';
 
 (() => {
@@ -40,8 +41,8 @@
     // shows none), a copy of the module's.
     get frame() {
       const frame = new ImageData(640, 350);
-      const at = module ? module._souradnice_frame() : 0;
-      if (at) frame.data.set(module.HEAPU8.subarray(at, at + frame.data.length));
+      const shown = module && module.frame();
+      if (shown) frame.data.set(shown);
       else new Uint32Array(frame.data.buffer).fill(0xff000000);  // opaque black
       return frame;
     },
@@ -52,18 +53,18 @@
   const besides = [];    // what stands beside the drill (the answer sheet)
   let audio = null;
 
-  function beep() {
+  function beep({ hertz, milliseconds }) {
     state.beeps++;
     try {
       audio = audio || new AudioContext();
       const tone = audio.createOscillator();
       const gain = audio.createGain();
       tone.type = 'square';
-      tone.frequency.value = 800;
+      tone.frequency.value = hertz;
       gain.gain.value = 0.08;
       tone.connect(gain).connect(audio.destination);
       tone.start();
-      tone.stop(audio.currentTime + 0.25);
+      tone.stop(audio.currentTime + milliseconds / 1000);
     } catch (e) {
       // No sound on this page; the refusal still shows as nothing typed.
     }
@@ -87,18 +88,15 @@
     function draw() {
       if (!module || !size) return false;
       const { width, height } = size;
-      const at = module._souradnice_paint(width, height);
-      const [pixels, parts] = new Int32Array(module.HEAPU8.buffer, at, 2);
-      if (parts === 0) return false;
+      const { buffer, pixels, parts: part } = module.paint(width, height);
+      if (part.length === 0) return false;
       // A view of the module's memory: a grown memory leaves it detached.
-      if (!shown || shown.data.buffer !== module.HEAPU8.buffer || shownAt !== pixels ||
+      if (!shown || shown.data.buffer !== buffer || shownAt !== pixels ||
           shown.width !== width || shown.height !== height) {
-        shown = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pixels, width * height * 4),
-                              width, height);
+        shown = new ImageData(new Uint8ClampedArray(buffer, pixels, width * height * 4), width, height);
         shownAt = pixels;
       }
-      const part = new Int32Array(module.HEAPU8.buffer, at + 8, 4 * parts);  // x, y, width, height
-      for (let i = 0; i < 4 * parts; i += 4) {
+      for (let i = 0; i < part.length; i += 4) {
         context.putImageData(shown, 0, 0, part[i], part[i + 1], part[i + 2], part[i + 3]);
       }
       return true;
@@ -179,6 +177,7 @@
     else requestAnimationFrame(() => setTimeout(firstShown));
   }
 
+  // The page's side of the host.
   const host = {
     present() {
       state.frames++;
@@ -189,15 +188,8 @@
       for (const part of besides) part.atWait();
       return new Promise(resolve => { keyWaiter = resolve; });
     },
-    clock() {
-      const d = new Date();
-      return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 +
-          Math.floor(d.getMilliseconds() / 10);
-    },
     beep,
-    writeStdout(bytes) {
-      // The report is plain ASCII; code page 852 bytes above it never occur there.
-      const text = String.fromCharCode(...bytes);
+    writeStdout(text) {
       state.stdout += text;
       console.log(text);
     },
@@ -206,51 +198,20 @@
     },
   };
 
-  let scratch = 0;  // wasm memory for one key's two strings
-  const encoder = new TextEncoder();
-
-  function writeString(text, at, room) {
-    const { written } = encoder.encodeInto(text, module.HEAPU8.subarray(at, at + room - 1));
-    module.HEAPU8[at + written] = 0;
-  }
-
-  // Calls the module's fn(text, length) with the whole text as UTF-8.
-  function withText(text, fn) {
-    const bytes = encoder.encode(text);
-    const at = module._malloc(bytes.length + 1);
-    module.HEAPU8.set(bytes, at);
-    try {
-      return fn(at, bytes.length);
-    } finally {
-      module._free(at);
-    }
-  }
-
   // Class codes are the module's (the parser the desktop's --clock uses).
   let moduleReady;
   const classCodes = {
     ready: new Promise(resolve => { moduleReady = resolve; }),
     // The code as the module writes it, or null when the text is none.
-    check(text) {
-      const code = withText(text, module._souradnice_class_code);
-      if (code < 0) return null;
-      // Read straight from memory: ccall would hand back a promise while a
-      // run waits for a key.
-      const at = module._souradnice_format_class_code(code);
-      return String.fromCharCode(...module.HEAPU8.subarray(at, module.HEAPU8.indexOf(0, at)));
-    },
-    maxPasses: () => module._souradnice_max_passes(),
+    check: text => module.classCode(text)?.text ?? null,
+    maxPasses: () => module.maxPasses(),
   };
 
-  // One key press as the keymap takes it: the key's place (a KeyboardEvent
-  // code), the character it types ("" for none) and the modifiers (1 Shift,
-  // 2 Ctrl, 4 Alt, 8 Num Lock). Returns whether the key was the program's.
+  // One key press: the key's place (a KeyboardEvent code), the character it
+  // types ("" for none) and the module's modifier bits. Returns whether the
+  // key was the program's (otherwise the browser keeps it).
   function pressKey(code, typed, mods) {
-    writeString(code, scratch, 64);
-    writeString(typed, scratch + 64, 32);
-    // The module keeps the press's key events for the program; 0 of them
-    // means the key is not the program's and the browser keeps it.
-    if (module._souradnice_key(scratch, scratch + 64, mods) === 0) return false;
+    if (!module.key(code, typed, mods)) return false;
     if (keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
@@ -291,10 +252,11 @@
     if (!state.running) return;
     // AltGr shifts the layout (Windows reports it as Ctrl+Alt): it types text.
     const altGraph = event.getModifierState('AltGraph');
-    const mods = (event.shiftKey ? 1 : 0) |
-        (event.ctrlKey && !altGraph ? 2 : 0) |
-        (event.altKey && !altGraph ? 4 : 0) |
-        (event.getModifierState('NumLock') ? 8 : 0);
+    const bit = module.modifiers;
+    const mods = (event.shiftKey ? bit.shift : 0) |
+        (event.ctrlKey && !altGraph ? bit.ctrl : 0) |
+        (event.altKey && !altGraph ? bit.alt : 0) |
+        (event.getModifierState('NumLock') ? bit.numLock : 0);
     // One character, or a named key ("Enter", "Dead", ...) that types nothing.
     const typed = [...event.key].length === 1 ? event.key : '';
     if (pressKey(event.code, typed, mods)) event.preventDefault();
@@ -323,11 +285,8 @@
     state.status = null;
     state.error = null;
     // A test build may carry a run that ends in a run-time error (?fault).
-    const entry = params.has('fault') && module._souradnice_run_fault
-        ? 'souradnice_run_fault' : 'souradnice_run';
-    module.ccall(entry, 'number', [], [], { async: true })
-        .then(status => finish(status, null), error => finish(null, error));
-    // ccall returns at the run's first wait, after its first frame, which
+    module.run(params.has('fault')).then(status => finish(status, null), error => finish(null, error));
+    // The run has reached its first wait by now, after its first frame, which
     // goes on the canvas now rather than at the resize observer's first
     // callback (the next frame of the browser's, up to 16 ms on): the room
     // is read then, bringing the layout up to date as the focus after it
@@ -472,15 +431,7 @@
       // down, 2 once the drill has listed them; points: [{letter, x, y}]}
       reading() {
         if (!module || !state.running) return { where: 0, points: [] };
-        const at = module._souradnice_reading();
-        const head = new Int32Array(module.HEAPU8.buffer, at, 2);
-        if (head[0] === 0) return { where: 0, points: [] };
-        const rows = new Int32Array(module.HEAPU8.buffer, at + 8, 3 * head[1]);
-        const points = [];
-        for (let i = 0; i < head[1]; i++) {
-          points.push({ letter: String.fromCharCode(rows[3 * i]), x: rows[3 * i + 1], y: rows[3 * i + 2] });
-        }
-        return { where: head[0], points };
+        return module.reading();
       },
       // Whether each answer ({x, y, rightX, rightY}) is right, as the module
       // marks it (souradnice_mark; its layout in app/web/mark_export.h).
@@ -505,13 +456,12 @@
   };
 
   // The module itself comes compiled from the page's loader (page-loader.js).
-  createSouradnice({ host }).then(instance => {
-    module = instance;
-    scratch = module._malloc(96);
-    for (let c = 0; c < 16; c++) state.palette.push(module._souradnice_palette(c));
+  souradniceModule.open(createSouradnice, host).then(opened => {
+    module = opened;
+    state.palette.push(...module.palette());
     moduleReady();
     // A bad class code starts nothing: the pupil would get other points than the class.
-    if (params.has('clock') && !withText(params.get('clock'), module._souradnice_use_class_code)) {
+    if (params.has('clock') && !module.useClassCode(params.get('clock'))) {
       finish(null, `„${params.get('clock')}“ není kód třídy (čas HH:MM:SS.CC, např. 08:15:30.25).`);
       return;
     }
