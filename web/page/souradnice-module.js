@@ -115,6 +115,23 @@ window.souradniceModule = {
         return { where, points };
       },
 
+      // Whether each answer ({x, y, rightX, rightY}, x and y as the pupil
+      // wrote them) is right, by the rule the class's results keep.
+      mark(answers) {
+        const texts = encoder.encode(answers.map(a => `${a.x}\0${a.y}\0`).join(''));
+        const pointsAt = (texts.length + 3) & ~3;
+        const at = module._malloc(pointsAt + 8 * answers.length);
+        try {
+          bytes().set(texts, at);
+          const points = ints(at + pointsAt, 2 * answers.length);
+          answers.forEach((a, i) => { points[2 * i] = a.rightX; points[2 * i + 1] = a.rightY; });
+          const marks = module._souradnice_mark(at, at + pointsAt, answers.length);
+          return [...ints(marks + 4, answers.length)].map(m => m === 1);
+        } finally {
+          module._free(at);
+        }
+      },
+
       // The worksheets' texts (the PDF's): name -> text with %s for values.
       sheetTexts() {
         const texts = new Map();

@@ -433,22 +433,8 @@
         if (!module || !state.running) return { where: 0, points: [] };
         return module.reading();
       },
-      // Whether each answer ({x, y, rightX, rightY}) is right, as the module
-      // marks it (souradnice_mark; its layout in app/web/mark_export.h).
-      mark(answers) {
-        const texts = encoder.encode(answers.map(a => `${a.x}\0${a.y}\0`).join(''));
-        const pointsAt = (texts.length + 3) & ~3;
-        const at = module._malloc(pointsAt + 8 * answers.length);
-        try {
-          module.HEAPU8.set(texts, at);
-          const points = new Int32Array(module.HEAPU8.buffer, at + pointsAt, 2 * answers.length);
-          answers.forEach((a, i) => { points[2 * i] = a.rightX; points[2 * i + 1] = a.rightY; });
-          const marks = module._souradnice_mark(at, at + pointsAt, answers.length);
-          return [...new Int32Array(module.HEAPU8.buffer, marks + 4, answers.length)].map(m => m === 1);
-        } finally {
-          module._free(at);
-        }
-      },
+      // Whether each answer ({x, y, rightX, rightY}) is right, as the module marks it.
+      mark: answers => module.mark(answers),
       press(code, text) { if (state.running && !help.shown()) pressKey(code, text, 0); },
       giveKeysBack() { if (state.running) canvas.focus(); },
       ownKeysShown: () => side.classList.contains('with-keys'),
