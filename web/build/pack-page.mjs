@@ -6,8 +6,8 @@
 // the menu) are the pack's second part, which the loader runs once the
 // drill's first frame is on the screen. The scripts in the pack and the
 // loader go through terser: without their comments and with short local
-// names, the browser has less to unpack and to parse (in marks at a 4x slower
-// CPU, 7 ms less before the first frame); the files keep them as written.
+// names, the browser has less to unpack and to parse; the files keep them as
+// written.
 //
 //   node pack-page.mjs site SITE LOADER.js
 //     SITE/index.html's <script src> elements become the loader, which names
@@ -21,8 +21,7 @@
 //     adds a third), which DECODER.wasm (base85-decoder.wat) turns back.
 //     The file is ASCII (its other characters written as character
 //     references, in its scripts as \u escapes), which the browser decodes
-//     quicker than a page with a few Czech letters (3 ms instead of 13 in a
-//     trace at a 4x slower CPU).
+//     quicker than a page with a few Czech letters.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';

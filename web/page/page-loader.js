@@ -12,9 +12,8 @@
 // DecompressionStream, no such file, a server that took the gzip off on the
 // way), the scripts' own files (this script's data-scripts names them) and
 // the plain souradnice.wasm are loaded instead. (Not where the service
-// worker serves the page, either: a reload that took the plain files from its
-// cache, each through the worker, showed its first frame 30-130 ms later at
-// a 4x slower CPU than one that unpacked the pack.)
+// worker serves the page, either: the pack through it is one file to hand
+// over, the plain files several.)
 //
 // The one-file page carries both inside it, in 85 characters per 4 bytes,
 // which a small WebAssembly decoder (base85-decoder.wat, in this script's
@@ -26,8 +25,7 @@
   const thenAfterFirstFrame = '\x01';  // between its two parts
 
   // Bytes go into the stream as a Response's body, which stays in the page
-  // (a Blob's goes to the browser's blob store and is read back from it:
-  // about 20 ms later at a 4x slower CPU).
+  // (a Blob's goes to the browser's blob store and is read back from it).
   const gunzip = (body, headers = {}) =>
     new Response(body.pipeThrough(new DecompressionStream('gzip')), { headers });
 
