@@ -285,7 +285,7 @@ test('module and scripts come gzipped from a server that compresses nothing, pla
   // A browser without DecompressionStream (the page's preloads still ask
   // for the gzipped files).
   const scripts = ['answer-sheet.js', 'class-code.js', 'class-results.js', 'page-parts.js',
-                   'souradnice-module.js', 'souradnice-page.js', 'souradnice.js'];
+                   'page-texts.js', 'souradnice-module.js', 'souradnice-page.js', 'souradnice.js'];
   const old = await pageFetched('no DecompressionStream', {
     prepare: page => page.addInitScript(() => { delete window.DecompressionStream; }),
   });

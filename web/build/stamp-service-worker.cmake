@@ -10,7 +10,7 @@ foreach(required SITE WORKER)
     endif()
 endforeach()
 
-set(site_files index.html souradnice-module.js souradnice-page.js souradnice.js souradnice.wasm souradnice.wasm.gz
+set(site_files index.html page-texts.js souradnice-module.js souradnice-page.js souradnice.js souradnice.wasm souradnice.wasm.gz
     manifest.webmanifest
     souradnice-print.js souradnice-print.wasm
     icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png

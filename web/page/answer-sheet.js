@@ -103,10 +103,10 @@ window.souradniceAnswerSheet = (container, drill) => {
       right += ok ? 1 : 0;
       rows[i].classList.add(ok ? 'right' : 'wrong');
       rows[i].querySelector('.mark').textContent = ok ? '✓' : '✗';
-      rows[i].querySelector('.mark').setAttribute('aria-label', ok ? 'správně' : 'špatně');
+      rows[i].querySelector('.mark').setAttribute('aria-label', ok ? souradniceTexts.right : souradniceTexts.wrong);
     });
     container.classList.add('marked');
-    score.textContent = `Správně ${right} z ${answers.length}`;
+    score.textContent = souradniceTexts.score(right, answers.length);
     const seconds = Math.round((performance.now() - pass.startedAt) / 1000);
     for (const listener of listeners) listener({ pass: pass.number, seconds, right, answers });
   }

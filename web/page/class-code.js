@@ -13,7 +13,7 @@ window.souradniceClassCode = (container, codes) => {
       v určování souřadnic stejné body ve stejném pořadí.</p>
     <label>Kód (čas HH:MM:SS.CC) <input name="code" placeholder="08:15:30.25"
       autocomplete="off" spellcheck="false" size="11"></label>
-    <label>Počet listů <input name="passes" type="number" min="1" max="50" value="3"></label>
+    <label>Počet listů <input name="passes" type="number" min="1" value="3"></label>
     <label>Odkaz pro žáky <input name="link" readonly></label>
     <button type="button" name="copy">Kopírovat odkaz</button>
     <button type="button" name="print">Pracovní listy k tisku</button>
@@ -35,8 +35,7 @@ window.souradniceClassCode = (container, codes) => {
     await codes.ready;
     const code = codes.check(text);
     if (code === null) {
-      message.textContent = `„${text}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, ` +
-          'např. 08:15:30.25.';
+      message.textContent = souradniceTexts.notAClassCode(text);
       field('link').value = '';
       return null;
     }
@@ -66,18 +65,16 @@ window.souradniceClassCode = (container, codes) => {
     const code = await checked();
     if (!code) return;
     if (fromFile) {
-      message.textContent = 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +
-          'Dejte žákům soubor souradnice.html a kód třídy; na konec adresy souboru ' +
-          `v prohlížeči připíšou ?clock=${code} a stisknou Enter.`;
+      message.textContent = souradniceTexts.linkFromFile(code);
       return;
     }
     // Selected first: where the clipboard is refused (or never answers),
     // Ctrl+C still copies it.
     field('link').select();
-    message.textContent = 'Odkaz je označený: zkopírujte ho klávesami Ctrl+C.';
+    message.textContent = souradniceTexts.linkSelected;
     try {
       await navigator.clipboard.writeText(field('link').value);
-      message.textContent = 'Odkaz je zkopírovaný.';
+      message.textContent = souradniceTexts.linkCopied;
     } catch {
       // The selection stays.
     }
@@ -89,8 +86,7 @@ window.souradniceClassCode = (container, codes) => {
     const passes = Math.min(codes.maxPasses(), Math.max(1, Math.round(Number(field('passes').value) || 1)));
     const query = `?clock=${code}&passes=${passes}`;
     const blocked = () => {
-      message.textContent = 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
-          'vyskakovací okna a zkuste to znovu.';
+      message.textContent = souradniceTexts.windowBlocked;
     };
     const printPage = document.getElementById('print-page');
     if (!printPage) {

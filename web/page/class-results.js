@@ -59,12 +59,12 @@ window.souradniceClassResults = (sheet, container) => {
     const known = name() !== '';
     form.hidden = known;
     who.hidden = !known;
-    who.querySelector('span').textContent = `Výsledky posílám učiteli jako: ${name()}`;
+    who.querySelector('span').textContent = souradniceTexts.sendingAs(name());
     const waiting = outbox().length;
     sendingLine.textContent =
-        waiting && !known ? 'Napiš své jméno, pak výsledky pošlu učiteli.'
-        : waiting ? `Čeká na spojení s učitelem: ${waiting}×.`
-        : refused ? 'Učitelův server výsledek nepřijal.'
+        waiting && !known ? souradniceTexts.nameFirst
+        : waiting ? souradniceTexts.waitingToSend(waiting)
+        : refused ? souradniceTexts.notTaken
         : '';
   }
 

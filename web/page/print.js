@@ -86,32 +86,29 @@ window.souradnicePrintView = (view, params, createModule) => {
     const text = params.get('clock') || '';
     const code = module.classCode(text);
     if (code === null) {
-      fail(`Kód třídy „${text}“ není čas ve tvaru HH:MM:SS.CC (např. 08:15:30.25); ` +
-          'pracovní listy nevznikly.');
+      fail(souradniceTexts.noSheets(souradniceTexts.notAClassCode(text)));
       return;
     }
     const passText = params.get('passes') || '1';
     const maxPasses = module.maxPasses();
     const passes = /^\d{1,2}$/.test(passText) ? Number(passText) : 0;
     if (passes < 1 || passes > maxPasses) {
-      fail(`Počet listů „${passText}“ musí být číslo od 1 do ${maxPasses}; ` +
-          'pracovní listy nevznikly.');
+      fail(souradniceTexts.noSheets(souradniceTexts.notAPassCount(passText, maxPasses)));
       return;
     }
     state.inks.push(...module.inks());
     texts = module.sheetTexts();
     const sheet = module.worksheet(code.number, passes);
     if (!sheet) {
-      fail('Pracovní listy se nepodařilo připravit.');
+      fail(souradniceTexts.sheetsFailed);
       return;
     }
     const answers = sheet.passes.map(pass => pass.answers);
     sheet.passes.forEach((pass, p) =>
       sheets.append(passSheet(text, p + 1, passes, sheet.points, planeCanvas(pass.plane, sheet.rows))));
     sheets.append(answerSheet(text, answers));
-    document.title = `Souřadnice: pracovní listy, kód třídy ${text}`;
-    status.textContent = `Kód třídy ${text}: ${passes} ${passes === 1 ? 'list' :
-        passes < 5 ? 'listy' : 'listů'} s body a klíč ke kontrole.`;
+    document.title = souradniceTexts.sheetsTitle(text);
+    status.textContent = souradniceTexts.sheetsReady(text, passes);
     printButton.disabled = false;
     printButton.hidden = false;
     state.passes = passes;
@@ -120,7 +117,7 @@ window.souradnicePrintView = (view, params, createModule) => {
 
   printButton.addEventListener('click', () => view.print());
   souradniceModule.open(createModule).then(build,
-      error => fail('Modul cvičení se nepodařilo načíst: ' + error));
+      error => fail(souradniceTexts.moduleFailed(error)));
 };
 
 // print.html itself, on a served site.

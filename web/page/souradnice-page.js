@@ -165,8 +165,8 @@
   // A frame of the program is on the canvas (one that came before the
   // canvas had its size goes on with the size). What waits for it goes on
   // once the browser has shown it: a task after the browser's next frame,
-  // not before it (at a 4x slower CPU the scripts beside the drill ran
-  // about 9 ms between the frame on the canvas and the screen). A hidden
+  // not before it (where the scripts beside the drill would hold the frame
+  // back from the screen). A hidden
   // page draws no frames: there it goes on at once.
   let firstShown;
   const shown = new Promise(resolve => { firstShown = resolve; });
@@ -268,7 +268,7 @@
     keyWaiter = null;
     state.status = status;
     state.error = error ? String(error) : null;
-    endedTitle.textContent = error ? 'Program skončil chybou.' : 'Program skončil.';
+    endedTitle.textContent = error ? souradniceTexts.endedWithError : souradniceTexts.ended;
     endedReport.textContent = (state.stdout + (error ? '\n' + error : '')).trim();
     // Opened from disk, the served page cannot fetch its module: say which file can.
     endedHint.hidden = !(error && location.protocol === 'file:');
@@ -448,7 +448,7 @@
     moduleReady();
     // A bad class code starts nothing: the pupil would get other points than the class.
     if (params.has('clock') && !module.useClassCode(params.get('clock'))) {
-      finish(null, `„${params.get('clock')}“ není kód třídy (čas HH:MM:SS.CC, např. 08:15:30.25).`);
+      finish(null, souradniceTexts.notAClassCode(params.get('clock')));
       return;
     }
     start();

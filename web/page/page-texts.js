@@ -1,0 +1,42 @@
+// Every message the page's scripts write for the pupil or the teacher, in
+// Czech, in one place: the page, its answer sheet and class results, the
+// teacher's block and the print view take them from here. (The markup's own
+// texts stay in the markup.)
+'use strict';
+
+window.souradniceTexts = {
+  // The run's end.
+  ended: 'Program skončil.',
+  endedWithError: 'Program skončil chybou.',
+
+  notAClassCode: text => `„${text}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, např. 08:15:30.25.`,
+
+  // The answer sheet.
+  score: (right, of) => `Správně ${right} z ${of}`,
+  right: 'správně',
+  wrong: 'špatně',
+
+  // The class's results.
+  sendingAs: name => `Výsledky posílám učiteli jako: ${name}`,
+  nameFirst: 'Napiš své jméno, pak výsledky pošlu učiteli.',
+  waitingToSend: count => `Čeká na spojení s učitelem: ${count}×.`,
+  notTaken: 'Učitelův server výsledek nepřijal.',
+
+  // The teacher's block.
+  linkFromFile: code => 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +
+      'Dejte žákům soubor souradnice.html a kód třídy; na konec adresy souboru ' +
+      `v prohlížeči připíšou ?clock=${code} a stisknou Enter.`,
+  linkSelected: 'Odkaz je označený: zkopírujte ho klávesami Ctrl+C.',
+  linkCopied: 'Odkaz je zkopírovaný.',
+  windowBlocked: 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
+      'vyskakovací okna a zkuste to znovu.',
+
+  // The print view.
+  noSheets: reason => `${reason} Pracovní listy nevznikly.`,
+  notAPassCount: (text, most) => `Počet listů „${text}“ musí být číslo od 1 do ${most}.`,
+  sheetsFailed: 'Pracovní listy se nepodařilo připravit.',
+  moduleFailed: error => 'Modul cvičení se nepodařilo načíst: ' + error,
+  sheetsTitle: code => `Souřadnice: pracovní listy, kód třídy ${code}`,
+  sheetsReady: (code, passes) => `Kód třídy ${code}: ${passes} ${passes === 1 ? 'list' :
+      passes < 5 ? 'listy' : 'listů'} s body a klíč ke kontrole.`,
+};
