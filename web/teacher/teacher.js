@@ -85,7 +85,8 @@
     const code = $('new-code').value.trim();
     message.dataset.from = 'code';
     message.textContent = (await post('/ucitel/kod', { code })) ? ''
-        : `„${code}“ není kód třídy (čas HH:MM:SS.CC, např. 08:15:30.25).`;
+        // In the pupils' page's words (web/page/page-texts.js).
+        : `„${code}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, např. 08:15:30.25.`;
     refresh();
   });
   $('clear').addEventListener('click', async () => {
