@@ -10,11 +10,19 @@ foreach(required SITE WORKER)
     endif()
 endforeach()
 
-set(site_files index.html page-texts.js souradnice-module.js souradnice-page.js souradnice.js souradnice.wasm souradnice.wasm.gz
-    manifest.webmanifest
-    souradnice-print.js souradnice-print.wasm
-    icon-192.png icon-512.png icon-maskable-192.png icon-maskable-512.png
-    class-code.js answer-sheet.js class-results.js page-parts.js souradnice-scripts.gz print.html print.js print.css)
+# Every file of the site but the worker itself and the gzip twins that
+# compress-site.cmake writes for the server (name.gz beside name), which the
+# server hands over in their files' place; the module's twin stays, as the
+# page's loader asks for it by name.
+file(GLOB site_files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+list(SORT site_files)
+foreach(file ${site_files})
+    string(REGEX REPLACE "\\.gz$" "" plain "${file}")
+    if(file STREQUAL "service-worker.js" OR
+       (NOT plain STREQUAL file AND EXISTS ${SITE}/${plain} AND NOT file STREQUAL "souradnice.wasm.gz"))
+        list(REMOVE_ITEM site_files ${file})
+    endif()
+endforeach()
 set(hashes "")
 set(SITE_HASHES "")
 foreach(file ${site_files})
