@@ -3,8 +3,11 @@
 // drill gets no key then). When the pupil asks for the answers, each row is
 // marked against the drill's own points, read from the module; the next pass
 // starts a fresh sheet. Filling it in is optional: an empty sheet is not
-// marked. It shows only while the drill is in a reading pass, and hands each
-// marked pass to whoever listens (the class's results).
+// marked, and any key to the drill shows the answers as it always has. Once
+// something is written, only the sheet's button checks it (asking first
+// while rows are empty): a key meant for the sheet that lands on the drill
+// goes to the sheet instead. It shows only while the drill is in a reading
+// pass, and hands each marked pass to whoever listens (the class's results).
 'use strict';
 
 window.souradniceAnswerSheet = (container, drill) => {
@@ -14,13 +17,23 @@ window.souradniceAnswerSheet = (container, drill) => {
     <div class="end">
       <p class="score" aria-live="polite"></p>
       <button type="button" class="check">Zkontrolovat</button>
+    </div>
+    <div class="ask" role="alertdialog" aria-labelledby="sheet-ask" hidden>
+      <p id="sheet-ask"></p>
+      <div><button type="button" class="yes">Ano</button><button type="button" class="no">Ne</button></div>
     </div>`;
   const rowsBox = container.querySelector('.rows');
   const score = container.querySelector('.score');
   const check = container.querySelector('.check');
+  const end = container.querySelector('.end');
+  const ask = container.querySelector('.ask');
+  const question = ask.querySelector('p');
+  const yes = ask.querySelector('.yes');
+  const no = ask.querySelector('.no');
   const listeners = [];
   let pass = null;   // the pass on the sheet: its points, rows, start, whether marked
   let passes = 0;    // passes begun since the page was opened
+  let lastField = null;  // where the pupil last wrote on this sheet
 
   // Typing here is not typing into the drill, and a click here keeps the focus.
   for (const type of ['keydown', 'keyup', 'click']) {
@@ -38,6 +51,15 @@ window.souradniceAnswerSheet = (container, drill) => {
     input.value = text.slice(0, text.startsWith('-') ? 3 : 2);
   }
 
+  const filled = () => fields().some(input => input.value !== '');
+  // Rows with a coordinate missing.
+  const missing = () => [...rowsBox.querySelectorAll('.row')]
+      .filter(row => [...row.querySelectorAll('input')].some(input => input.value === '')).length;
+  // Being filled in: the drill's keys would end the pass the pupil is still on.
+  const filling = () => pass !== null && !pass.marked && !container.hidden && filled();
+  const asking = () => !ask.hidden;
+  const firstEmpty = () => fields().find(input => input.value === '') ?? null;
+
   function next(input) {
     const all = fields();
     const after = all[all.indexOf(input) + 1];
@@ -50,6 +72,8 @@ window.souradniceAnswerSheet = (container, drill) => {
     pass = { key, points, number: passes, startedAt: performance.now(), marked: false };
     rowsBox.textContent = '';
     score.textContent = '';
+    lastField = null;
+    endAsking();
     container.classList.remove('marked');
     for (const p of points) {
       const row = document.createElement('div');
@@ -69,7 +93,7 @@ window.souradniceAnswerSheet = (container, drill) => {
         // The page's own keys type here, when shown; the device's keyboard would cover them.
         const chooseKeyboard = () => { input.inputMode = drill.ownKeysShown() ? 'none' : 'text'; };
         chooseKeyboard();
-        input.addEventListener('focus', chooseKeyboard);
+        input.addEventListener('focus', () => { chooseKeyboard(); lastField = input; });
         input.addEventListener('input', () => tidy(input));
         input.addEventListener('keydown', event => {
           if (event.key === 'Enter') { event.preventDefault(); next(input); }
@@ -87,6 +111,7 @@ window.souradniceAnswerSheet = (container, drill) => {
 
   function mark(points) {
     pass.marked = true;
+    endAsking();
     check.disabled = true;
     const rows = [...rowsBox.querySelectorAll('.row')];
     const answers = points.map((p, i) => {
@@ -111,6 +136,32 @@ window.souradniceAnswerSheet = (container, drill) => {
     for (const listener of listeners) listener({ pass: pass.number, seconds, right, answers });
   }
 
+  // Czech counts: 1 bod, 2-4 body, 5 and more bodů.
+  const points = n => `${n} ${n === 1 ? 'bod' : n >= 2 && n <= 4 ? 'body' : 'bodů'}`;
+
+  function startAsking(count) {
+    question.textContent = `Zkontrolovat, i když chybí ${points(count)}?`;
+    end.hidden = true;
+    ask.hidden = false;
+    no.focus();
+  }
+  function endAsking() {
+    if (ask.hidden) return;
+    const focusWasHere = ask.contains(document.activeElement);
+    ask.hidden = true;
+    end.hidden = false;
+    if (focusWasHere) check.focus();
+  }
+  function answers() {
+    endAsking();
+    drill.giveKeysBack();
+    drill.press('Enter', '');
+  }
+  function goOnFilling() {
+    endAsking();
+    (firstEmpty() ?? check).focus();
+  }
+
   const sheet = {
     // At every wait of the drill: shown during a reading pass only, fresh for
     // each new pass, marked once the drill has listed its answers.
@@ -128,6 +179,13 @@ window.souradniceAnswerSheet = (container, drill) => {
     // A key of the page's own, while a field of the sheet has focus: typed
     // into the field, never given to the drill.
     takeKey(code, text) {
+      // The question's own answers, as the drill's: A yes, N (or Esc) no.
+      if (asking()) {
+        if (code === 'KeyA') answers();
+        else if (code === 'KeyN' || code === 'Escape') goOnFilling();
+        else if (code === 'Enter' && ask.contains(document.activeElement)) document.activeElement.click();
+        return true;
+      }
       const input = focused();
       if (!input) return false;
       if (input.readOnly) return true;
@@ -148,13 +206,43 @@ window.souradniceAnswerSheet = (container, drill) => {
       return true;
     },
     holdsFocus: () => focused() !== null,
+    // A key on its way to the drill while the sheet is being filled in: it
+    // goes where the pupil was writing (typed there if it types a digit or a
+    // minus), or to the button once every row is written; never to the drill.
+    catchKey(code, text) {
+      if (!filling() && !asking()) return false;
+      if (asking()) return this.takeKey(code, text);
+      const target = lastField && !lastField.readOnly && rowsBox.contains(lastField)
+          ? lastField : firstEmpty();
+      if (!target) {
+        check.focus();
+        return true;
+      }
+      target.focus();
+      if (/^[0-9-]$/.test(text)) {
+        target.setRangeText(text, target.value.length, target.value.length, 'end');
+        tidy(target);
+      }
+      return true;
+    },
+    // While it is being filled in, a tap elsewhere (the drill's picture)
+    // leaves the focus in the sheet.
+    keepsFocus: () => filling() && container.contains(document.activeElement),
     onMarked(listener) { listeners.push(listener); },
   };
 
-  // The drill's own key for the answers: any key will do, Enter is one.
+  // The drill's own key for the answers: any key will do, Enter is one. A
+  // sheet half filled in asks first.
   check.addEventListener('click', () => {
-    drill.giveKeysBack();
-    drill.press('Enter', '');
+    const count = missing();
+    if (filled() && count > 0) startAsking(count);
+    else answers();
+  });
+  yes.addEventListener('click', answers);
+  no.addEventListener('click', goOnFilling);
+  ask.addEventListener('keydown', event => {
+    if (event.key === 'a' || event.key === 'A') { event.preventDefault(); answers(); }
+    if (event.key === 'n' || event.key === 'N' || event.key === 'Escape') { event.preventDefault(); goOnFilling(); }
   });
   return sheet;
 };

@@ -113,23 +113,28 @@
       return 1;
     }
 
+    // The device pixels of the largest 4:3 box on whole steps inside room
+    // (a DOMRect), as fit() sizes the canvas.
+    function sizeIn(room) {
+      const ratio = window.devicePixelRatio || 1;
+      const step = cssStep(ratio);
+      const unit = Math.round(step * ratio);  // the same step in device pixels
+      const roomWidth = Math.floor(room.width / step) * unit;
+      const roomHeight = Math.floor(room.height / step) * unit;
+      const width = Math.max(4 * unit,
+          Math.min(roomWidth, Math.floor(roomHeight * 4 / 3 / unit) * unit));
+      const height = Math.max(3 * unit, Math.min(roomHeight, Math.round(width * 3 / 4 / unit) * unit));
+      return { width, height, step, unit, roomWidth, roomHeight };
+    }
+
     // From the resize observer's callbacks (its first comes before the page
     // is first painted) and at a new device scale, where the layout is up to
     // date: reading the room forces none. And once, for the program's first
     // frame, where that frame came before the observer's first callback (see
     // start()).
     function fit() {
-      const ratio = window.devicePixelRatio || 1;
-      const step = cssStep(ratio);
-      const unit = Math.round(step * ratio);  // the same step in device pixels
-      // The stage starts at the viewport's corner; the room is what it holds
-      // in whole steps.
-      const room = stage.getBoundingClientRect();
-      const roomWidth = Math.floor(room.width / step) * unit;
-      const roomHeight = Math.floor(room.height / step) * unit;
-      const width = Math.max(4 * unit,
-          Math.min(roomWidth, Math.floor(roomHeight * 4 / 3 / unit) * unit));
-      const height = Math.max(3 * unit, Math.min(roomHeight, Math.round(width * 3 / 4 / unit) * unit));
+      // The stage starts on whole steps; the room is what it holds in whole steps.
+      const { width, height, step, unit, roomWidth, roomHeight } = sizeIn(stage.getBoundingClientRect());
       const x = Math.max(0, Math.floor((roomWidth - width) / 2 / unit)) * unit;
       const y = Math.max(0, Math.floor((roomHeight - height) / 2 / unit)) * unit;
       Object.assign(canvas.style, {
@@ -152,6 +157,8 @@
     watchScale();
     return {
       draw,
+      sizeIn,
+      cssStep,
       // The canvas sized and painted now, where no callback has sized it yet.
       fitFirst() { if (!size) fit(); },
       clear() {
@@ -160,6 +167,117 @@
         context.fillRect(0, 0, size.width, size.height);
       },
     };
+  })();
+
+  // Where the answer sheet and the side (tools and keys) go, and in which
+  // form: of the page's plans, the one that leaves the drill's screen the
+  // most room with everything in view. It must leave the screen at least
+  // 0.6 of the largest 4:3 box in the viewport, and at least 640 device
+  // pixels wherever that box has them (below that the picture is averaged,
+  // and smaller is harder to read); where no plan does, the screen gets
+  // that size and the page scrolls to what does not fit beside or below it.
+  const layout = (() => {
+    const body = document.body;
+    const sheetBox = document.getElementById('sheet');
+    const parts = [sheetBox, side];
+    let seen = '';  // the viewport and the parts' sizes the plan was made for
+
+    function candidates(compact) {
+      const withSheet = !sheetBox.hidden;
+      const withKeys = side.classList.contains('with-keys');
+      const list = [];
+      const add = (plan, sheets, keys) => {
+        for (const sheet of withSheet ? sheets : [sheets[0]]) {
+          for (const key of withKeys ? keys : [keys[0]]) {
+            list.push(`plan-${plan} sheet-${sheet} keys-${key}${compact ? ' compact' : ''}`);
+          }
+        }
+      };
+      add('beside', ['column', 'pairs'], ['tall', 'square']);
+      if (withSheet) add('mixed', ['wide', 'pairs'], ['tall', 'square']);
+      add('below', ['pairs', 'wide'], ['wide']);
+      if (withSheet) add('stacked', ['wide', 'pairs'], ['wide']);
+      return list;
+    }
+
+    // The screen's device width under a plan, whether everything is within
+    // the viewport's width and how far it goes below it (width, height: the
+    // viewport's CSS pixels). Tried on a page clipped to the viewport (the
+    // root's "measuring"): a plan too wide for it would otherwise make a
+    // phone's browser zoom the page out.
+    function tryPlan(plan, width, height) {
+      body.className = plan;
+      let right = 0;
+      let bottom = 0;
+      for (const part of [stage, ...parts]) {
+        if (part.hidden) continue;
+        const box = part.getBoundingClientRect();
+        right = Math.max(right, box.right);
+        bottom = Math.max(bottom, box.bottom);
+      }
+      return {
+        plan,
+        screen: screen.sizeIn(stage.getBoundingClientRect()).width,
+        across: right <= width + 0.5,
+        down: bottom - height,
+      };
+    }
+
+    function sizes() {
+      const root = document.documentElement;
+      return [root.clientWidth, root.clientHeight, window.devicePixelRatio || 1,
+              ...parts.map(p => `${p.offsetWidth}x${p.offsetHeight}`)].join(' ');
+    }
+
+    function arrange() {
+      if (sizes() === seen) return;
+      const root = document.documentElement;
+      const width = root.clientWidth;
+      const height = root.clientHeight;
+      const ratio = window.devicePixelRatio || 1;
+      const box = Math.min(width, height * 4 / 3) * ratio;
+      const need = Math.ceil(box >= 640 ? Math.max(640, 0.6 * box) : 0.6 * box);
+      const { scrollX, scrollY } = window;
+      document.documentElement.classList.add('measuring');
+      stage.style.minWidth = stage.style.minHeight = '';
+      let best = null;
+      for (const compact of [false, true]) {
+        for (const plan of candidates(compact)) {
+          const tried = tryPlan(plan, width, height);
+          if (tried.across && tried.down <= 0.5 && tried.screen >= need &&
+              (!best || tried.screen > best.screen)) best = tried;
+        }
+        if (best) break;
+      }
+      if (!best) {
+        // The screen at the least it may be, and the page as short as it can be.
+        const { step, unit } = screen.sizeIn(new DOMRect());
+        const steps = px => `${(Math.ceil(px / unit) + 1) * step}px`;
+        stage.style.minWidth = steps(need);
+        stage.style.minHeight = steps(need * 3 / 4);
+        // Beside the screen, the parts scroll while the screen stays in view.
+        const rank = tried => [tried.across, tried.plan.startsWith('plan-beside'), -tried.down];
+        const better = (a, b) => {
+          const [x, y] = [rank(a), rank(b)];
+          for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return x[i] > y[i];
+          return false;
+        };
+        for (const plan of candidates(true)) {
+          const tried = tryPlan(plan, width, height);
+          if (tried.screen >= need && (!best || better(tried, best))) best = tried;
+        }
+      }
+      body.className = best ? best.plan : '';
+      document.documentElement.classList.remove('measuring');
+      window.scrollTo(scrollX, scrollY);
+      seen = sizes();
+    }
+
+    window.addEventListener('resize', arrange);
+    // What changes the parts between waits (the name form, a message).
+    const later = new ResizeObserver(() => requestAnimationFrame(arrange));
+    for (const part of parts) later.observe(part);
+    return { arrange };
   })();
 
   // A frame of the program is on the canvas (one that came before the
@@ -186,6 +304,7 @@
     keyArrived() {
       state.waiting = true;
       for (const part of besides) part.atWait();
+      layout.arrange();
       return new Promise(resolve => { keyWaiter = resolve; });
     },
     beep,
@@ -250,6 +369,12 @@
       return;
     }
     if (!state.running) return;
+    // A key on its way to the drill that the sheet beside it wants (Ctrl and
+    // Alt chords, such as Ctrl+C, stay the drill's).
+    if (!(event.ctrlKey || event.altKey || event.metaKey) && caught(event.code, event.key)) {
+      event.preventDefault();
+      return;
+    }
     // AltGr shifts the layout (Windows reports it as Ctrl+Alt): it types text.
     const altGraph = event.getModifierState('AltGraph');
     const bit = module.modifiers;
@@ -260,6 +385,13 @@
     // One character, or a named key ("Enter", "Dead", ...) that types nothing.
     const typed = [...event.key].length === 1 ? event.key : '';
     if (pressKey(event.code, typed, mods)) event.preventDefault();
+  }
+
+  const modifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'Dead']);
+  function caught(code, key) {
+    if (modifiers.has(key) || /^F\d+$/.test(key)) return false;
+    const typed = [...key].length === 1 ? key : '';
+    return besides.some(part => part.catchKey?.(code, typed));
   }
 
   function finish(status, error) {
@@ -301,6 +433,7 @@
   document.addEventListener('click', event => {
     if (!state.running || help.shown()) return;
     if (event.target.closest('#keys') && besides.some(part => part.holdsFocus())) return;
+    if (besides.some(part => part.keepsFocus?.())) return;
     canvas.focus();
   });
   // A module that failed (rather than ended) cannot run again: load it anew.
@@ -319,6 +452,7 @@
       if (!state.running || help.shown()) return;
       // A field beside the drill with the focus takes the key instead.
       if (besides.some(part => part.takeKey(code, text))) return;
+      if (besides.some(part => part.catchKey?.(code, text))) return;
       pressKey(code, text, 0);
     };
     const release = () => {
@@ -353,6 +487,7 @@
   function showKeys(shown) {
     side.classList.toggle('with-keys', shown);
     keysToggle.setAttribute('aria-pressed', String(shown));
+    layout.arrange();
   }
   showKeys(matchMedia('(pointer: coarse)').matches);
   window.addEventListener('pointerdown', event => {
