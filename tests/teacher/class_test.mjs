@@ -373,6 +373,7 @@ test('without a class server, or without a class code, nothing is sent', async (
       await page.fill('#sheet input[name="Ax"]', '1');
       await page.evaluate(() => { window.souradnice.waiting = false; });
       await page.click('#sheet .check');
+      await page.click('#sheet .ask .yes');  // nine rows empty: asked first
       await page.waitForFunction(() => window.souradnice.waiting);
     }
     assert.match(await page.textContent('#sheet .score'), /^Správně \d+ z 10$/, what);

@@ -152,7 +152,7 @@ check('the same picture at every size and device scale, as the replay', async ()
       assert.equal(await page.evaluate(() => devicePixelRatio), scale, what);
       await page.type(['2']);
       await assertShownAsReplay(page, screen, what);
-      if (size.width === 800) {
+      if (size.width === 1280) {
         // The on-screen keys take room from a screen already drawn.
         const before = await page.evaluate(() => document.getElementById('screen').width);
         await page.click('#keys-toggle');

@@ -45,6 +45,13 @@ export const nearPixel = (got, want) => want.every((v, i) => Math.abs((got >> (1
 // floor((y + 1/2) * 350 / height)), as the desktop windows show it, or
 // where the box is narrower than 640 or shorter than 350, shownPixel's mean.
 export async function canvasIndices(page) {
+  return (await canvasPicture(page)).indices;
+}
+
+// canvasIndices' screen, and where the canvas is averaged (narrower than
+// 640 or shorter than 350) its picture: { indices, small: { width, height,
+// palette, rgba } or null }.
+export async function canvasPicture(page) {
   const { base64, misdrawn, small } = await page.evaluate(() => {
     const { frame, palette } = window.souradnice;
     const index = new Map(palette.map((rgb, i) => [rgb, i]));
@@ -77,7 +84,7 @@ export async function canvasIndices(page) {
   });
   const indices = Buffer.from(base64, 'base64');
   if (small) {
-    const rgba = Buffer.from(small.rgba, 'base64');
+    const rgba = small.rgba = Buffer.from(small.rgba, 'base64');
     const want = shownPixel(indices, small.palette, small.width, small.height);
     for (let y = 0; y < small.height; y++) {
       for (let x = 0; x < small.width; x++) {
@@ -87,7 +94,59 @@ export async function canvasIndices(page) {
     }
   }
   assert.equal(misdrawn, 0, 'canvas pixels that are not what the screen pixels under them give');
-  return indices;
+  return { indices, small };
+}
+
+// The screen pixels of an averaged picture (canvasPicture's small) that
+// show nowhere: each pixel that differs from a neighbour must move some
+// device pixel it covers by at least `levels` in a channel against the same
+// picture with that pixel in the neighbour's colour, so that no stroke of a
+// glyph or a line is lost. Returns their count and the first of them.
+export function unseenPixels(indices, { width, height, palette, rgba }, levels = 8) {
+  const taps = (n, s) => {
+    const out = Array.from({ length: s }, () => []);  // screen pixel -> [device pixel, weight]
+    for (let p = 0; p < n; p++) {
+      if (n >= s) {
+        out[Math.floor((2 * p + 1) * s / (2 * n))].push([p, 1]);
+        continue;
+      }
+      for (let j = Math.floor(p * s / n); j * n < (p + 1) * s; j++) {
+        const part = Math.min((j + 1) * n, (p + 1) * s) - Math.max(j * n, p * s);
+        if (part > 0) out[j].push([p, part / s]);
+      }
+    }
+    return out;
+  };
+  const columns = taps(width, 640);
+  const rows = taps(height, 350);
+  const channel = (rgb, i) => rgb >> (16 - 8 * i) & 255;
+  let unseen = 0;
+  let first = null;
+  for (let y = 0; y < 350; y++) {
+    for (let x = 0; x < 640; x++) {
+      const c = palette[indices[y * 640 + x]];
+      const other = [[x - 1, y], [x + 1, y], [x, y - 1], [x, y + 1]]
+          .filter(([u, v]) => u >= 0 && u < 640 && v >= 0 && v < 350)
+          .map(([u, v]) => palette[indices[v * 640 + u]]).find(n => n !== c);
+      if (other === undefined) continue;
+      // The device pixel as shown, less what this pixel gives it, plus what the neighbour's colour would.
+      let seen = false;
+      for (const [py, wy] of rows[y]) {
+        for (const [px, wx] of columns[x]) {
+          const at = 4 * (py * width + px);
+          for (let i = 0; i < 3 && !seen; i++) {
+            const without = rgba[at + i] + wy * wx * (channel(other, i) - channel(c, i));
+            seen = Math.abs(rgba[at + i] - without) >= levels;
+          }
+        }
+      }
+      if (!seen) {
+        unseen++;
+        first ??= { x, y };
+      }
+    }
+  }
+  return { unseen, first };
 }
 
 // The replay tool's screen (its --raw) after the keys of script at the time of day.

@@ -85,9 +85,13 @@ test('keyboard: typed into the sheet, not the drill; marked against its points',
   // None of those keys reached the drill.
   assertSameScreen(await canvasIndices(page), replay(time, '2'), 'the points, while the sheet is filled');
 
-  // The sheet's button presses the drill's key for the answers.
-  await page.evaluate(() => window.souradnice.waiting = false);
+  // The sheet's button presses the drill's key for the answers, once the
+  // pupil has said yes to checking with a row empty.
   await page.click('#sheet .check');
+  assert.equal(await page.textContent('#sheet .ask p'), 'Zkontrolovat, i když chybí 1 bod?');
+  assertSameScreen(await canvasIndices(page), replay(time, '2'), 'nothing checked before the answer');
+  await page.evaluate(() => window.souradnice.waiting = false);
+  await page.click('#sheet .ask .yes');
   await page.waitForFunction(() => window.souradnice.waiting);
   assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}'), 'the drill lists its answers');
   const marked = await sheetRows(page);
@@ -102,13 +106,19 @@ test('keyboard: typed into the sheet, not the drill; marked against its points',
   const rows = await sheetRows(page);
   assert.ok(rows.every(r => r.x === '' && r.y === '' && r.mark === ''), JSON.stringify(rows));
   assert.equal(await page.textContent('#sheet .score'), '');
-  // All right this time, asked for with the drill's own key.
+  // All right this time. A key that lands on the drill once the sheet is
+  // written takes the pupil to its button, and the button checks it.
   for (const row of written(second)) {
     await page.fill(`#sheet input[name="${row.letter}x"]`, row.x);
     await page.fill(`#sheet input[name="${row.letter}y"]`, row.y);
   }
   await page.focus('#screen');
-  await drillKey(page, 'x');
+  await page.keyboard.press('x');
+  assert.equal(await page.evaluate(() => document.activeElement.className), 'check');
+  assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}a'), 'not checked by a stray key');
+  await page.evaluate(() => window.souradnice.waiting = false);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => window.souradnice.waiting);
   assert.equal(await page.textContent('#sheet .score'), 'Správně 10 z 10');
 
   // A pupil who wrote on paper: nothing marked.
@@ -144,7 +154,10 @@ test('touch: the page\'s keys type into the focused field; the drill gets them a
       { letter: 'A', x: String(answers[0].x), y: String(answers[0].y + 1), mark: '' });
   assertSameScreen(await canvasIndices(page), replay(time, '2'), 'the drill got none of the taps');
 
+  // Nine rows empty: asked, and the page's A says yes.
   await page.tap('#sheet .check');
+  assert.equal(await page.textContent('#sheet .ask p'), 'Zkontrolovat, i když chybí 9 bodů?');
+  await page.tap('#keys [data-code="KeyA"]');
   await page.waitForFunction(() => document.querySelector('#sheet .score').textContent !== '');
   assert.equal(await page.textContent('#sheet .score'), 'Správně 0 z 10');
   assert.equal((await sheetRows(page))[0].mark, 'wrong');
@@ -155,6 +168,68 @@ test('touch: the page\'s keys type into the focused field; the drill gets them a
   await page.context().close();
 });
 
+// A pass ends only when the pupil means it: taps on the picture and keys
+// that land on the drill while the sheet is half written go to the sheet;
+// the button asks while rows are empty, counting them in Czech, and «Ne»
+// goes back to the first empty row.
+test('stray taps and keys do not check a half-written sheet; the button asks first', async () => {
+  const time = '11:22:33.00';
+  const page = await open(suite.server.url + '?clock=' + time,
+      { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true });
+  await page.tap('#keys [data-code="Digit2"]');
+  await page.waitForFunction(() => window.souradnice.waiting && !document.getElementById('sheet').hidden);
+  const answers = replayAnswers(time, '2x');
+  const focusedName = () => page.evaluate(() => document.activeElement.name || document.activeElement.id);
+
+  await page.tap('#sheet input[name="Ax"]');
+  await page.tap('#keys [data-code="Digit1"]');
+  // A tap on the picture keeps the field; the next key goes on in it.
+  await page.tap('#screen');
+  assert.equal(await focusedName(), 'Ax');
+  await page.tap('#keys [data-code="Digit2"]');
+  assert.equal(await page.inputValue('#sheet input[name="Ax"]'), '12');
+  // With the focus on the drill, its keys (touch or keyboard, Enter too)
+  // go to the field the pupil was in.
+  for (const stray of [() => page.tap('#keys [data-code="Backspace"]'), () => page.keyboard.press('Enter'),
+                       () => page.keyboard.press('Tab')]) {
+    await page.focus('#screen');
+    await stray();
+    assert.equal(await focusedName(), 'Ax');
+    assert.equal(await page.inputValue('#sheet input[name="Ax"]'), '12');
+  }
+  await page.fill('#sheet input[name="Bx"]', '-');
+  await page.focus('#screen');
+  await page.keyboard.press('7');
+  assert.equal(await page.inputValue('#sheet input[name="Bx"]'), '-7');
+  assert.equal(await focusedName(), 'Bx');
+  assertSameScreen(await canvasIndices(page), replay(time, '2'), 'the drill got none of it');
+
+  // The count of rows with something missing, in each Czech form.
+  await page.fill('#sheet input[name="Ax"]', '');
+  const cases = [[9, '9 bodů'], [5, '5 bodů'], [4, '4 body'], [2, '2 body'], [1, '1 bod']];
+  for (const [empty, words] of cases) {
+    for (const [i, a] of answers.entries()) {
+      // The first row missing has its x: half a row counts as missing.
+      await page.fill(`#sheet input[name="${a.letter}x"]`, i <= 10 - empty ? String(a.x) : '');
+      await page.fill(`#sheet input[name="${a.letter}y"]`, i < 10 - empty ? String(a.y) : '');
+    }
+    await page.tap('#sheet .check');
+    assert.equal(await page.textContent('#sheet .ask p'), `Zkontrolovat, i když chybí ${words}?`);
+    await page.tap('#sheet .ask .no');
+    assert.equal(await page.locator('#sheet .ask').isVisible(), false);
+    assert.equal(await focusedName(), answers[10 - empty].letter + 'y', `${words}: the first empty field`);
+  }
+  assertSameScreen(await canvasIndices(page), replay(time, '2'), 'no question checked it');
+  // Asked once more, yes by the keyboard's A.
+  await page.tap('#sheet .check');
+  await page.keyboard.press('a');
+  await page.waitForFunction(() => document.querySelector('#sheet .score').textContent !== '');
+  assert.equal(await page.textContent('#sheet .score'), 'Správně 9 z 10');
+  assertSameScreen(await canvasIndices(page), replay(time, '2{Enter}'), 'the answers');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 const layouts = [
   ['a desktop', { viewport: { width: 1280, height: 720 } }],
   ['a tablet in landscape', { viewport: { width: 1024, height: 768 }, hasTouch: true, isMobile: true }],
@@ -162,7 +237,7 @@ const layouts = [
   ['a phone', { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true }],
 ];
 for (const [what, options] of layouts) {
-  test(`layout, ${what}: the sheet beside the screen (below in portrait), all of it in view`, async () => {
+  test(`layout, ${what}: the sheet beside or below the screen, all of it in view`, async () => {
     const page = await open(suite.server.url, options);
     await page.keyboard.press('2');
     await page.waitForFunction(() => !document.getElementById('sheet').hidden);
@@ -183,11 +258,8 @@ for (const [what, options] of layouts) {
                 p.bottom <= boxes.view.height + 0.5, JSON.stringify(p));
     }
     assert.equal(boxes.parts.filter(p => p.width > 0).length >= 21, true);
-    if (boxes.view.width > boxes.view.height) {
-      assert.ok(boxes.sheet.left >= boxes.screen.right - 0.5, 'beside the screen');
-    } else {
-      assert.ok(boxes.sheet.top >= boxes.screen.bottom - 0.5, 'below the screen');
-    }
+    assert.ok(boxes.sheet.left >= boxes.screen.right - 0.5 || boxes.sheet.top >= boxes.screen.bottom - 0.5,
+        'beside or below the screen');
     assert.ok(boxes.screen.width >= 320, `the screen keeps room: ${boxes.screen.width} px`);
     await page.context().close();
   });

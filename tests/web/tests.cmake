@@ -48,6 +48,17 @@ if(TARGET souradnice-replay)
             FIXTURES_REQUIRED web_site
             TIMEOUT 300)
     endforeach()
+    # The page on phones, tablets and monitors, in every state: room for the
+    # drill, every control in reach, the picture the replay's.
+    foreach(engine chromium firefox webkit)
+        add_test(NAME web_devices_${engine}
+            COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/devices_test.mjs
+                --engine ${engine} --web ${SOURADNICE_WEB_BUILD_DIR}/web
+                --replay $<TARGET_FILE:souradnice-replay>)
+        set_tests_properties(web_devices_${engine} PROPERTIES
+            FIXTURES_REQUIRED web_site
+            TIMEOUT 600)
+    endforeach()
     # The pupil's answer sheet beside the reading exercise.
     add_test(NAME web_sheet
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sheet_test.mjs

@@ -212,8 +212,8 @@ window.souradniceAnswerSheet = (container, drill) => {
     catchKey(code, text) {
       if (!filling() && !asking()) return false;
       if (asking()) return this.takeKey(code, text);
-      const target = lastField && !lastField.readOnly && rowsBox.contains(lastField)
-          ? lastField : firstEmpty();
+      const empty = firstEmpty();
+      const target = empty && lastField && rowsBox.contains(lastField) ? lastField : empty;
       if (!target) {
         check.focus();
         return true;

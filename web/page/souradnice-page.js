@@ -428,6 +428,11 @@
   }
 
   window.addEventListener('keydown', onKeyDown);
+  // A tap on the picture while the sheet is being filled in leaves the
+  // focus in the sheet (a press on a focusable canvas would take it).
+  stage.addEventListener('mousedown', event => {
+    if (besides.some(part => part.keepsFocus?.())) event.preventDefault();
+  });
   // A click anywhere gives the keys back to the drill while it runs, except a
   // tap on the page's keys that types into a field beside the drill.
   document.addEventListener('click', event => {
@@ -556,7 +561,15 @@
   // the module holds it, and the drill's own keys. It looks in at every wait
   // and may take the page's own keys while one of its fields has focus.
   window.souradnicePage = {
-    add(part) { besides.push(part); },
+    // A part added while the drill waits (a key may come before the parts
+    // are made) looks in at once, not only at the next wait.
+    add(part) {
+      besides.push(part);
+      if (state.waiting) {
+        part.atWait();
+        layout.arrange();
+      }
+    },
     // Resolves once the program's first frame is on the screen: what the
     // first frame does not need waits for it.
     shown,
