@@ -1,6 +1,7 @@
-// Makes the README's pictures of the browser page on a tablet again
-// (docs/page-tablet-landscape.png and docs/page-tablet-portrait.png): the
-// page with its on-screen keys, a point plotted by taps.
+// Makes the pictures of the browser page again: on a tablet
+// (docs/page-tablet-landscape.png and docs/page-tablet-portrait.png), the
+// page with its on-screen keys, a point plotted by taps; and on a phone
+// (docs/page-phone.png), the reading exercise with the sheet begun.
 //
 //   node scripts/page-pictures.mjs [SITE_DIR]
 //
@@ -34,6 +35,21 @@ try {
     await context.close();
     console.log('written: docs/' + file);
   }
+  // A phone held upright, at scale 2 (its picture twice the CSS pixels).
+  const context = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+  });
+  const page = await context.newPage();
+  await page.goto(server.url + '?clock=10:45:30.00');
+  await page.waitForFunction(() => window.souradnice && window.souradnice.waiting);
+  await page.tap('#keys [data-code="Digit2"]');
+  await page.waitForFunction(() => window.souradnice.waiting && !document.getElementById('sheet').hidden);
+  await page.tap('#sheet input[name="Ax"]');
+  for (const code of ['Minus', 'Digit3']) await page.tap(`#keys [data-code="${code}"]`);
+  await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.screenshot({ path: join(root, 'docs', 'page-phone.png') });
+  await context.close();
+  console.log('written: docs/page-phone.png');
 } finally {
   await browser.close();
   await server.close();

@@ -93,7 +93,8 @@ window.souradniceAnswerSheet = (container, drill) => {
         // The page's own keys type here, when shown; the device's keyboard would cover them.
         const chooseKeyboard = () => { input.inputMode = drill.ownKeysShown() ? 'none' : 'text'; };
         chooseKeyboard();
-        input.addEventListener('focus', () => { chooseKeyboard(); lastField = input; });
+        // Back in a field, the pupil has answered the question by going on writing.
+        input.addEventListener('focus', () => { chooseKeyboard(); lastField = input; endAsking(); });
         input.addEventListener('input', () => tidy(input));
         input.addEventListener('keydown', event => {
           if (event.key === 'Enter') { event.preventDefault(); next(input); }

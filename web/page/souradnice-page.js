@@ -158,7 +158,6 @@
     return {
       draw,
       sizeIn,
-      cssStep,
       // The canvas sized and painted now, where no callback has sized it yet.
       fitFirst() { if (!size) fit(); },
       clear() {
