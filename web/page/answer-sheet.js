@@ -137,11 +137,8 @@ window.souradniceAnswerSheet = (container, drill) => {
     for (const listener of listeners) listener({ pass: pass.number, seconds, right, answers });
   }
 
-  // Czech counts: 1 bod, 2-4 body, 5 and more bodů.
-  const points = n => `${n} ${n === 1 ? 'bod' : n >= 2 && n <= 4 ? 'body' : 'bodů'}`;
-
   function startAsking(count) {
-    question.textContent = `Zkontrolovat, i když chybí ${points(count)}?`;
+    question.textContent = souradniceTexts.checkAnyway(count);
     end.hidden = true;
     ask.hidden = false;
     no.focus();

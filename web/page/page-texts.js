@@ -15,6 +15,8 @@ window.souradniceTexts = {
   score: (right, of) => `Správně ${right} z ${of}`,
   right: 'správně',
   wrong: 'špatně',
+  // Rows with something missing, counted in Czech: 1 bod, 2-4 body, 5 and more bodů.
+  checkAnyway: n => `Zkontrolovat, i když chybí ${n} ${n === 1 ? 'bod' : n >= 2 && n <= 4 ? 'body' : 'bodů'}?`,
 
   // The class's results.
   sendingAs: name => `Výsledky posílám učiteli jako: ${name}`,
