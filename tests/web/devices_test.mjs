@@ -178,3 +178,27 @@ for (const [width, height, scale, touch] of devices) {
     await page.close();
   });
 }
+
+// A phone turned sideways in the middle of a pass, and back: the plan is
+// made again for each, and what was written stays.
+if (engine === 'chromium') {
+  test('chromium, a phone turned sideways and back while the sheet is being filled', async () => {
+    const time = '13:14:15.16';
+    const page = await suite.browser.newPage({ width: 390, height: 844, scale: 3, touch: true });
+    await page.open(suite.server.url + '?clock=' + time);
+    await page.taps(['#keys [data-code="Digit2"]']);
+    await page.fill('#sheet input[name="Ax"]', '-4');
+    const reading = replay(time, '2');
+    const plans = [];
+    for (const [width, height] of [[844, 390], [390, 844]]) {
+      await page.page.setViewportSize({ width, height });
+      await page.waitFor(([w, h]) => innerWidth === w && innerHeight === h, [width, height]);
+      await checkState(page, `turned to ${width}×${height}`, reading, ['Ax']);
+      plans.push(await page.evaluate(() => document.body.className));
+    }
+    assert.notEqual(plans[0], plans[1], 'another plan sideways');
+    assert.equal(await page.evaluate(() => document.querySelector('#sheet input[name="Ax"]').value), '-4');
+    assert.deepEqual(await page.errors(), []);
+    await page.close();
+  });
+}
