@@ -2,8 +2,10 @@
 """A class, or a whole school, loading the page at once, on loopback only,
 beside Debian's nginx as the reference.
 
-Each server is started fresh for each size, in turn, the same way: on
-127.0.0.1, under a soft open-file limit of 1,024 (as a login shell gives),
+Each server is started fresh for each size, and their rounds are taken in
+turn (one of each, then the next), so that the machine's other work falls
+on both alike. Both are started the same way: on 127.0.0.1, under a soft
+open-file limit of 1,024 (as a login shell gives),
 free to raise it to the hard limit as a real start does (souradnice-server
 raises it itself; nginx is told to with worker_rlimit_nofile). nginx serves
 the same folder with its gzip twins (gzip_static), entity tags, no access
@@ -13,7 +15,7 @@ queue and the same 10 s keep-alive.
   class   N pupils (60, 300 and 1,000 by default), each from an address of
           its own (127.0.x.y), load the page at the same moment: index.html,
           then every file the service worker keeps, 6 at a time over 6
-          kept-alive connections, gzip taken; 3 rounds. Load times (first
+          kept-alive connections, gzip taken; 10 rounds. Load times (first
           connect to last byte: median, 95th percentile, max), failed
           requests, and the kernel's listen-queue overflows (/proc/net/netstat,
           machine-wide) over the rounds. The pupils are shared among a few
@@ -356,7 +358,7 @@ def main():
     parser.add_argument("--no-nginx", action="store_true")
     parser.add_argument("--python", action="store_true")
     parser.add_argument("--pupils", default="60,300,1000")
-    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--idle", action="store_true")
     arguments = parser.parse_args()
     site = pathlib.Path(arguments.site).resolve()
@@ -378,26 +380,40 @@ def main():
     print(f"{len(files)} files a pupil, {PARALLEL} at a time, {arguments.rounds} rounds; "
           f"load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     for pupils in sizes:
-        row = {}
-        for name, start in servers:
-            scratch = pathlib.Path(tempfile.mkdtemp(prefix="souradnice-load-"))
-            process, port = start(arguments, site, scratch)
-            try:
-                time.sleep(0.5)
-                pids = process_tree(process.pid)
-                times, failed, overflows, cpu = class_rounds(port, files, pupils, arguments.rounds, pids)
+        # Both fresh for each size, their rounds taken in turn, so that the
+        # machine's other work falls on both alike.
+        started, results = [], {}
+        try:
+            for name, start in servers:
+                scratch = pathlib.Path(tempfile.mkdtemp(prefix="souradnice-load-"))
+                process, port = start(arguments, site, scratch)
+                started.append((name, process, port, scratch))
+            time.sleep(0.5)
+            for name, process, port, _ in started:
+                results[name] = ([], 0, 0, 0.0, process_tree(process.pid))
+            for _ in range(arguments.rounds):
+                for name, process, port, _ in started:
+                    times, failed, overflows, cpu, pids = results[name]
+                    more, more_failed, more_overflows, round_cpu = class_rounds(port, files, pupils, 1, pids)
+                    results[name] = (times + more, failed + more_failed, overflows + more_overflows,
+                                     cpu + round_cpu / arguments.rounds, pids)
+            row = {}
+            for name, process, port, _ in started:
+                times, failed, overflows, cpu, _ = results[name]
                 row[name] = (statistics.median(times), percentile(times, 0.95), max(times))
-                print(f"{pupils:5} pupils  {name:18} median {row[name][0] * 1000:6.0f} ms  "
+                print(f"{pupils:5} pupils  {name:19} median {row[name][0] * 1000:6.0f} ms  "
                       f"p95 {row[name][1] * 1000:6.0f} ms  max {row[name][2] * 1000:6.0f} ms  "
                       f"failed {failed}  overflows {overflows}  CPU {cpu * 100:.0f} %  "
                       f"load {os.getloadavg()[0]:.2f}", flush=True)
-                if arguments.idle:
+            if arguments.idle:
+                for name, process, port, _ in started:
                     refused, kept, seconds, failed, closed_after = asyncio.run(idle_and_one_pupil(port, files))
                     took = f"{seconds * 1000:.0f} ms" if seconds is not None else "not within 60 s"
                     closed = f"{closed_after:.1f} s" if closed_after is not None else "not within 46 s"
-                    print(f"       idle: {IDLE} from one address ({refused} refused at connect), {kept} kept; "
-                          f"another pupil meanwhile {took}, failed {failed}; all closed after {closed}")
-            finally:
+                    print(f"       {name} idle: {IDLE} from one address ({refused} refused at connect), "
+                          f"{kept} kept; another pupil meanwhile {took}, failed {failed}; all closed after {closed}")
+        finally:
+            for name, process, port, scratch in started:
                 process.terminate()
                 process.wait(10)
                 shutil.rmtree(scratch, True)
