@@ -18,9 +18,9 @@ queue and the same 10 s keep-alive.
           kept-alive connections, gzip taken; 10 rounds. Load times (first
           connect to last byte: median, 95th percentile, max), failed
           requests, and the kernel's listen-queue overflows (/proc/net/netstat,
-          machine-wide) over the rounds. The pupils are shared among a few
-          client processes that start together, so that one Python process
-          is not what is measured.
+          machine-wide) over the rounds. The pupils are shared among client
+          processes (--clients, 8 by default) that start together, so that
+          one Python process is not what is measured.
   idle    (--idle) 1,500 connections from one address (127.0.0.2) that send
           nothing, while another pupil (127.0.0.3) loads the page; how many
           the server keeps, that pupil's load time, and when the idle ones
@@ -30,7 +30,8 @@ Bounded: at most 1,000 x 6 connections at once (+ 1,500 idle), each request
 given 10 s, each round 60 s, the idle connections watched for at most 46 s.
 
 Usage: server_load.py --site DIR [--server FILE] [--nginx FILE | --no-nginx]
-                      [--python] [--pupils 60,300,1000] [--rounds N] [--idle]
+                      [--python] [--pupils 60,300,1000] [--rounds N]
+                      [--clients N] [--idle]
   --server FILE  souradnice-server (default: build/souradnice-server)
   --nginx FILE   nginx (default: nginx on PATH, else /usr/sbin/nginx;
                  Debian's nginx-light will do)
@@ -56,7 +57,6 @@ PARALLEL = 6
 IDLE = 1500
 REQUEST_SECONDS = 10
 ROUND_SECONDS = 60
-CLIENT_PROCESSES = 4
 KEEPALIVE_SECONDS = 10
 BACKLOG = 8192
 
@@ -183,14 +183,14 @@ def client_shard(port, files, pupils, start_at, results):
     results.put(asyncio.run(run()))
 
 
-def class_rounds(port, files, pupils, rounds, pids):
+def class_rounds(port, files, pupils, rounds, pids, clients):
     times, failed = [], 0
     cpu, clock = cpu_seconds(pids), time.monotonic()
     before = netstat_counters()
     context = multiprocessing.get_context("fork")
     for _ in range(rounds):
         results = context.Queue()
-        shards = [list(range(pupils))[k::CLIENT_PROCESSES] for k in range(CLIENT_PROCESSES)]
+        shards = [list(range(pupils))[k::clients] for k in range(clients)]
         start_at = time.monotonic() + 0.5
         workers = [context.Process(target=client_shard, args=(port, files, shard, start_at, results))
                    for shard in shards if shard]
@@ -359,6 +359,7 @@ def main():
     parser.add_argument("--python", action="store_true")
     parser.add_argument("--pupils", default="60,300,1000")
     parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--clients", type=int, default=8)
     parser.add_argument("--idle", action="store_true")
     arguments = parser.parse_args()
     site = pathlib.Path(arguments.site).resolve()
@@ -377,7 +378,8 @@ def main():
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
-    print(f"{len(files)} files a pupil, {PARALLEL} at a time, {arguments.rounds} rounds; "
+    print(f"{len(files)} files a pupil, {PARALLEL} at a time, {arguments.rounds} rounds, "
+          f"{arguments.clients} client processes; "
           f"load average {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     for pupils in sizes:
         # Both fresh for each size, their rounds taken in turn, so that the
@@ -394,7 +396,8 @@ def main():
             for _ in range(arguments.rounds):
                 for name, process, port, _ in started:
                     times, failed, overflows, cpu, pids = results[name]
-                    more, more_failed, more_overflows, round_cpu = class_rounds(port, files, pupils, 1, pids)
+                    more, more_failed, more_overflows, round_cpu = class_rounds(port, files, pupils, 1, pids,
+                                                                                     arguments.clients)
                     results[name] = (times + more, failed + more_failed, overflows + more_overflows,
                                      cpu + round_cpu / arguments.rounds, pids)
             row = {}
@@ -409,9 +412,9 @@ def main():
                 for name, process, port, _ in started:
                     refused, kept, seconds, failed, closed_after = asyncio.run(idle_and_one_pupil(port, files))
                     took = f"{seconds * 1000:.0f} ms" if seconds is not None else "not within 60 s"
-                    closed = f"{closed_after:.1f} s" if closed_after is not None else "not within 46 s"
+                    closed = f"after {closed_after:.1f} s" if closed_after is not None else "not within 46 s"
                     print(f"       {name} idle: {IDLE} from one address ({refused} refused at connect), "
-                          f"{kept} kept; another pupil meanwhile {took}, failed {failed}; all closed after {closed}")
+                          f"{kept} kept; another pupil meanwhile {took}, failed {failed}; all closed {closed}")
         finally:
             for name, process, port, scratch in started:
                 process.terminate()
