@@ -1,11 +1,12 @@
 // A reading pass as the whole classroom knows it, below everything that uses
 // one: the class code that fixes its points, its shape (ten points on the
 // plane's whole coordinates) and the marking of a pupil's written answers
-// against its points. The drill, the worksheets, the class's results, the
+// against its points, and the likely mistake behind a wrong one. The drill, the worksheets, the class's results, the
 // server and the page all read these from here.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,5 +47,36 @@ std::optional<int> written_value(std::string_view text);
 // The pupil's answer for a point is right when both written coordinates are
 // the point's; a blank one never is.
 bool answer_right(std::string_view written_x, std::string_view written_y, int x, int y);
+
+// A point of a pass; the pass's points are lettered from A in order.
+struct PassPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PassPoint&) const = default;
+};
+
+// What a wrong answer most likely shows, checked in this order, the first
+// that fits (x, y the point's own coordinates; wx, wy the written ones):
+//   blank        a coordinate left blank (or not a number the sheet takes)
+//   swapped      wx = y and wy = x, where x != y
+//   sign_x       wx = -x and wy = y, where x != 0
+//   sign_y       wx = x and wy = -y, where y != 0
+//   signs        wx = -x and wy = -y, where x != 0 and y != 0
+//   other_point  (wx, wy) is another point of the same pass: its letter
+//                read for this one, or the answer written on another row
+//   one_step     one coordinate right, the other one off by one
+//   other        none of these
+// Swapped and signs can both fit (x = -y); swapped comes first, the
+// commoner slip. A right answer is none.
+enum class Mistake { none, blank, swapped, sign_x, sign_y, signs, other_point, one_step, other };
+
+struct Diagnosis {
+    Mistake mistake = Mistake::none;
+    int point = -1;  // for other_point: the index of the point written
+};
+
+// The answer written for points[at] of a pass.
+Diagnosis diagnose(std::string_view written_x, std::string_view written_y, std::span<const PassPoint> points,
+                   std::size_t at);
 
 }  // namespace souradnice

@@ -69,14 +69,64 @@ std::string fault_of(const PassResult& r) {
     return {};
 }
 
+std::vector<Diagnosis> diagnoses(const PassResult& r) {
+    std::vector<PassPoint> points;
+    for (const Answer& a : r.answers) points.push_back({a.right_x, a.right_y});
+    std::vector<Diagnosis> found;
+    for (std::size_t i = 0; i < r.answers.size(); ++i) found.push_back(diagnose(r.answers[i].x, r.answers[i].y, points, i));
+    return found;
+}
+
+std::string mistake_name(Mistake mistake) {
+    switch (mistake) {
+        case Mistake::none: return {};
+        case Mistake::blank: return "nevyplněno";
+        case Mistake::swapped: return "prohozené x a y";
+        case Mistake::sign_x: return "znaménko x";
+        case Mistake::sign_y: return "znaménko y";
+        case Mistake::signs: return "obě znaménka";
+        case Mistake::other_point: return "souřadnice jiného bodu";
+        case Mistake::one_step: return "o dílek vedle";
+        case Mistake::other: return "jiná chyba";
+    }
+    return {};
+}
+
+std::string pupils_making(Mistake mistake, int pupils) {
+    // The verb agrees with the numeral: singular after 1 and after 5 and
+    // more (with the genitive plural), plural after 2 to 4.
+    const bool few = pupils >= 2 && pupils <= 4;
+    const char* noun = pupils == 1 ? "žák" : few ? "žáci" : "žáků";
+    const char* what = "";
+    switch (mistake) {
+        case Mistake::none: return {};
+        case Mistake::blank: what = few ? "nechávají body nevyplněné" : "nechává body nevyplněné"; break;
+        case Mistake::swapped: what = few ? "prohazují x a y" : "prohazuje x a y"; break;
+        case Mistake::sign_x: what = few ? "si pletou znaménko x" : "si plete znaménko x"; break;
+        case Mistake::sign_y: what = few ? "si pletou znaménko y" : "si plete znaménko y"; break;
+        case Mistake::signs: what = few ? "si pletou obě znaménka" : "si plete obě znaménka"; break;
+        case Mistake::other_point: what = few ? "zapisují souřadnice jiného bodu" : "zapisuje souřadnice jiného bodu"; break;
+        case Mistake::one_step: what = few ? "bývají o dílek vedle" : "bývá o dílek vedle"; break;
+        case Mistake::other: what = few ? "mají jiné chyby" : "má jiné chyby"; break;
+    }
+    return std::to_string(pupils) + " " + noun + " " + what;
+}
+
 std::string wrong_answers_text(const PassResult& r) {
     std::string text;
     const auto shown = [](const std::string& s) { return s.empty() ? std::string("?") : s; };
-    for (const Answer& a : r.answers) {
-        if (a.correct()) continue;
+    const std::vector<Diagnosis> found = diagnoses(r);
+    for (std::size_t i = 0; i < r.answers.size(); ++i) {
+        const Answer& a = r.answers[i];
+        const Diagnosis& d = found[i];
+        if (d.mistake == Mistake::none) continue;
+        // Which other point, where the answer is one.
+        const std::string why = d.mistake == Mistake::other_point
+                                    ? "souřadnice bodu " + std::string(1, r.answers.at(static_cast<std::size_t>(d.point)).letter)
+                                    : mistake_name(d.mistake);
         if (!text.empty()) text += ", ";
         text += std::string(1, a.letter) + " " + shown(a.x) + ";" + shown(a.y) + " (správně " +
-                std::to_string(a.right_x) + ";" + std::to_string(a.right_y) + ")";
+                std::to_string(a.right_x) + ";" + std::to_string(a.right_y) + ", " + why + ")";
     }
     return text;
 }

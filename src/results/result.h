@@ -18,7 +18,8 @@ inline constexpr int pass_limit = 999;
 inline constexpr int seconds_limit = 24 * 60 * 60;
 
 // One row of the answer sheet: what the pupil wrote (empty when left blank)
-// against the drill's own coordinates of that point.
+// against the drill's own coordinates of that point (the server's, never the
+// report's).
 struct Answer {
     char letter = 'A';
     std::string x;
@@ -51,7 +52,21 @@ std::optional<std::string> checked_name(std::string_view name);
 // must already be checked.
 std::string fault_of(const PassResult& result);
 
-// The wrong rows as one line, e.g. "B 3;-2 (správně 3;2), E ?;? (správně -4;1)".
+// The likely mistake behind each answer in turn (diagnose, pass/pass.h),
+// against the pass's other points; none for a right one.
+std::vector<Diagnosis> diagnoses(const PassResult& result);
+
+// A mistake as the teacher's table and the CSV name it ("prohozené x a y").
+// Empty for none.
+std::string mistake_name(Mistake mistake);
+
+// The class's summary line for a mistake made by that many pupils (1 or
+// more), Czech plurals right: "1 žák prohazuje x a y", "3 žáci prohazují x
+// a y", "9 žáků prohazuje x a y".
+std::string pupils_making(Mistake mistake, int pupils);
+
+// The wrong rows as one line, each with its likely mistake, e.g.
+// "B 3;-2 (správně 3;2, znaménko y), E ?;? (správně -4;1, nevyplněno)".
 std::string wrong_answers_text(const PassResult& result);
 
 }  // namespace souradnice::results

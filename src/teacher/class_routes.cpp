@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "headless/reading_run.h"
 #include "pass/pass.h"
 #include "results/csv.h"
 #include "server/request_target.h"
@@ -193,6 +194,31 @@ private:
     std::thread thread_;
 };
 
+// The points of the lesson's passes as the drill makes them for its code,
+// kept once made: every pupil of the code gets the same. A run starts at the
+// first pass, so the passes are made ten at a time beyond the one asked for.
+class PassPoints {
+public:
+    std::vector<PassPoint> of(const std::string& code, int pass) {
+        const std::lock_guard lock(mutex_);
+        if (code != code_) {
+            passes_.clear();
+            code_ = code;
+        }
+        if (pass > static_cast<int>(passes_.size())) {
+            const auto time = parse_class_code(code);
+            if (!time) throw std::invalid_argument("not a class code: " + code);
+            passes_ = reading_points(*time, std::min(results::pass_limit, (pass + 9) / 10 * 10));
+        }
+        return passes_.at(static_cast<std::size_t>(pass - 1));
+    }
+
+private:
+    std::mutex mutex_;
+    std::string code_;
+    std::vector<std::vector<PassPoint>> passes_;
+};
+
 struct ClassState {
     ClassState(results::ResultStore& s, ClassOptions o)
         : store(s), options(std::move(o)), requests(options.requests_per_minute),
@@ -203,6 +229,7 @@ struct ClassState {
     ClassOptions options;
     RateLimit requests;
     RateLimit pin_tries;
+    PassPoints points;
     std::mutex sessions_mutex;
     std::deque<std::string> sessions;  // the teacher's cookies, newest last
 
@@ -234,10 +261,17 @@ struct ClassState {
         } catch (const results::StoreError&) {
             if (!store.fault()) throw;  // damage is told below; anything else is a failure
         }
+        // Per row, how often each mistake was made.
+        std::vector<std::map<Mistake, int>> made;
         for (const results::PassResult& r : kept) {
             const auto key = std::make_pair(r.device, r.name);
             auto [at, added] = rows.try_emplace(key, pupils.size());
-            if (added) pupils.push_back({{"name", r.name}, {"passes", json::array()}});
+            if (added) {
+                pupils.push_back({{"name", r.name}, {"passes", json::array()}});
+                made.emplace_back();
+            }
+            for (const Diagnosis& d : results::diagnoses(r))
+                if (d.mistake != Mistake::none) ++made[at->second][d.mistake];
             pupils[at->second]["passes"].push_back({{"pass", r.pass},
                                                     {"score", r.score()},
                                                     {"of", r.answers.size()},
@@ -246,10 +280,27 @@ struct ClassState {
                                                     {"wrong", results::wrong_answers_text(r)},
                                                     {"received", r.received}});
         }
+        // Each pupil's mistakes, the most frequent first, and for the class
+        // how many pupils made each.
+        std::map<Mistake, int> pupils_making;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            std::vector<std::pair<Mistake, int>> own(made[i].begin(), made[i].end());
+            std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+            std::string text;
+            for (const auto& [mistake, times] : own) {
+                text += (text.empty() ? "" : ", ") + results::mistake_name(mistake) + " " + std::to_string(times) + "×";
+                ++pupils_making[mistake];
+            }
+            pupils[i]["mistakes"] = text;
+        }
+        std::vector<std::pair<Mistake, int>> common(pupils_making.begin(), pupils_making.end());
+        std::stable_sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        json summary = json::array();
+        for (const auto& [mistake, count] : common) summary.push_back(results::pupils_making(mistake, count));
         const auto code = store.class_code();
         // A damaged file takes no more passes: the teacher is told why.
         const auto fault = store.fault();
-        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils},
+        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils}, {"mistakes", summary},
                 {"addresses", options.pupil_addresses}, {"fault", fault ? json(*fault) : json(nullptr)}};
     }
 };
@@ -267,8 +318,21 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
         return reply(json_response(400, {{"error", "not JSON"}}, "report not sent as application/json"));
     auto report = read_report(request.body);
     if (auto* fault = std::get_if<std::string>(&report)) return reply(json_response(400, {{"error", *fault}}, *fault));
+    results::PassResult& result = std::get<results::PassResult>(report);
+    // Another code's passes have other points: the pupil opened another link
+    // than the teacher's, and is told so.
+    const auto lesson = c.store.class_code();
+    if (!lesson || *lesson != result.class_code)
+        return reply(json_response(409, {{"error", "other code"}},
+                                   "report under the class code " + result.class_code + ", not the lesson's"));
+    // Marked here against the drill's own points, whatever the page thinks.
+    const std::vector<PassPoint> points = c.points.of(result.class_code, result.pass);
+    for (std::size_t i = 0; i < result.answers.size(); ++i) {
+        result.answers[i].right_x = points.at(i).x;
+        result.answers[i].right_y = points.at(i).y;
+    }
     // Answered from the store's thread once the commit is on the disk.
-    c.store.add(std::move(std::get<results::PassResult>(report)), [reply](const results::Outcome& kept) {
+    c.store.add(std::move(result), [reply](const results::Outcome& kept) {
         if (!kept.done) return reply(not_kept(kept.fault));
         Response r = json_response(200, {{"ok", true}, {"new", kept.added}});
         if (kept.added) r.tally = "results";

@@ -1,10 +1,12 @@
 // The class's results on the classroom server: the pupils' API (is there a
 // class here, and a checked pass sent in) and the teacher's page behind a
-// PIN (the live table, the class code, the CSV, clearing the class). They
+// PIN (the live table with each wrong answer's likely mistake, the class
+// code, the CSV, clearing the class). They
 // plug into the server as routes; the results are kept by a ResultStore.
 //
 //   GET  /api/trida            {"server":"souradnice","code":...}: a class server is here
-//   POST /api/vysledky         one pass (JSON); 200 only once it is kept, else 503 «neuloženo»
+//   POST /api/vysledky         one pass (JSON), marked here; 200 only once it is kept,
+//                              else 503 «neuloženo»; 409 under another code than the lesson's
 //   GET  /ucitel               the PIN form, or with the teacher's cookie the page
 //   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
 //   GET  /ucitel/data          the table and the pupils' addresses as JSON (cookie)

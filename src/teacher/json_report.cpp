@@ -60,18 +60,21 @@ std::variant<results::PassResult, std::string> read_report(std::string_view text
     r.class_code = code->get<std::string>();
     r.pass = small_int(*pass);
     r.seconds = small_int(*seconds);
+    // The right answers of a page from before the server marked are taken
+    // and dropped: the server puts the drill's own in their place.
     for (const json& row : *answers) {
-        if (!row.is_object() || !only_members(row, {"letter", "x", "y", "rightX", "rightY"}))
-            return std::string("an answer is not letter, x, y, rightX, rightY");
+        if (!row.is_object() || !(only_members(row, {"letter", "x", "y"}) ||
+                                  only_members(row, {"letter", "x", "y", "rightX", "rightY"})))
+            return std::string("an answer is not letter, x, y");
         const auto* letter = member(row, "letter", json::value_t::string);
         const auto* x = member(row, "x", json::value_t::string);
         const auto* y = member(row, "y", json::value_t::string);
-        const auto* right_x = member(row, "rightX", json::value_t::number_integer);
-        const auto* right_y = member(row, "rightY", json::value_t::number_integer);
-        if (!letter || !x || !y || !right_x || !right_y || letter->get_ref<const std::string&>().size() != 1)
+        if (!letter || !x || !y || letter->get_ref<const std::string&>().size() != 1)
             return std::string("a field of an answer has the wrong type");
-        r.answers.push_back({letter->get<std::string>()[0], x->get<std::string>(), y->get<std::string>(),
-                             small_int(*right_x), small_int(*right_y)});
+        results::Answer& a = r.answers.emplace_back();
+        a.letter = letter->get<std::string>()[0];
+        a.x = x->get<std::string>();
+        a.y = y->get<std::string>();
     }
     if (std::string fault = results::fault_of(r); !fault.empty()) return fault;
     return r;

@@ -1,5 +1,7 @@
 // A pupil's report as the page sends it (JSON), read strictly: the fields
-// it must have, each of its type, nothing else.
+// it must have, each of its type, nothing else. It carries what the pupil
+// wrote, never a mark: the answers' points are left for the server to fill
+// in from the class code and the pass's number.
 #pragma once
 
 #include <string>
@@ -10,7 +12,8 @@
 
 namespace souradnice::teacher {
 
-// The report, or why it is none (one line).
+// The report (its answers' right_x and right_y 0), or why it is none (one
+// line).
 std::variant<results::PassResult, std::string> read_report(std::string_view json);
 
 }  // namespace souradnice::teacher

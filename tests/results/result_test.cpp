@@ -25,8 +25,41 @@ TEST(Result, ScoreCountsTheRightRowsAndTheTextNamesTheWrongOnes) {
     r.answers[4].x.clear();
     r.answers[4].y.clear();
     EXPECT_EQ(r.score(), 8);
-    EXPECT_EQ(wrong_answers_text(r), "B -3;3 (správně -4;3), E ?;? (správně -1;0)");
+    EXPECT_EQ(wrong_answers_text(r), "B -3;3 (správně -4;3, o dílek vedle), E ?;? (správně -1;0, nevyplněno)");
     EXPECT_EQ(fault_of(r), "");
+    // Another point's coordinates name that point; each mistake by its name.
+    r.answers[0].x = "-2";
+    r.answers[0].y = "1";
+    r.answers[1].x = "3";
+    r.answers[1].y = "-4";
+    EXPECT_EQ(wrong_answers_text(r), "A -2;1 (správně -5;4, souřadnice bodu D), "
+                                     "B 3;-4 (správně -4;3, prohozené x a y), E ?;? (správně -1;0, nevyplněno)");
+    EXPECT_EQ(diagnoses(r)[1].mistake, Mistake::swapped);
+    EXPECT_EQ(diagnoses(r)[2].mistake, Mistake::none);
+}
+
+// The class's summary in Czech: the noun's and the verb's forms follow the
+// number (1; 2 to 4; 0 and 5 on).
+TEST(Result, TheClassSummarySaysHowManyPupilsMakeEachMistake) {
+    const struct {
+        Mistake mistake;
+        int pupils;
+        const char* line;
+    } cases[] = {
+        {Mistake::swapped, 9, "9 žáků prohazuje x a y"},
+        {Mistake::swapped, 1, "1 žák prohazuje x a y"},
+        {Mistake::swapped, 2, "2 žáci prohazují x a y"},
+        {Mistake::swapped, 4, "4 žáci prohazují x a y"},
+        {Mistake::swapped, 5, "5 žáků prohazuje x a y"},
+        {Mistake::sign_x, 3, "3 žáci si pletou znaménko x"},
+        {Mistake::sign_y, 12, "12 žáků si plete znaménko y"},
+        {Mistake::signs, 1, "1 žák si plete obě znaménka"},
+        {Mistake::other_point, 2, "2 žáci zapisují souřadnice jiného bodu"},
+        {Mistake::one_step, 6, "6 žáků bývá o dílek vedle"},
+        {Mistake::blank, 3, "3 žáci nechávají body nevyplněné"},
+        {Mistake::other, 1, "1 žák má jiné chyby"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pupils_making(c.mistake, c.pupils), c.line);
 }
 
 TEST(Result, NamesArePlainTextOfAtMostFortyCharacters) {
@@ -93,7 +126,7 @@ TEST(Csv, OneRowPerResultAfterTheHeaderWithTheMarkExcelNeeds) {
     EXPECT_EQ(results_csv({eva, adam}),
               "\xEF\xBB\xBF"
               "Jméno;Kód třídy;Sada bodů;Správně;Z;Čas (s);Chyby;Přijato\r\n"
-              "\"Eva; Nová\";08:15:30.25;1;9;10;95;\"C -2;2 (správně -3;2)\";2026-12-25 10:31:02\r\n"
+              "\"Eva; Nová\";08:15:30.25;1;9;10;95;\"C -2;2 (správně -3;2, o dílek vedle)\";2026-12-25 10:31:02\r\n"
               "'=Adam;08:15:30.25;2;10;10;95;;2026-12-25 10:32:00\r\n");
 }
 

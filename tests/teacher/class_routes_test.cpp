@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../results/sample.h"
+#include "headless/reading_run.h"
 #include "results/sqlite_store.h"
 #include "server/http_client.h"
 #include "server/site_fixture.h"
@@ -17,13 +18,41 @@ namespace {
 using nlohmann::json;
 using server::testing::request;
 
+// The report as the page sends it: what the pupil wrote, no marks.
 json report_json(const results::PassResult& r) {
     json answers = json::array();
     for (const results::Answer& a : r.answers)
-        answers.push_back({{"letter", std::string(1, a.letter)}, {"x", a.x}, {"y", a.y},
-                           {"rightX", a.right_x}, {"rightY", a.right_y}});
+        answers.push_back({{"letter", std::string(1, a.letter)}, {"x", a.x}, {"y", a.y}});
     return {{"id", r.id}, {"device", r.device}, {"name", r.name}, {"code", r.class_code},
             {"pass", r.pass}, {"seconds", r.seconds}, {"answers", answers}};
+}
+
+// The lesson's code in these tests.
+constexpr const char* lesson = "08:15:30.25";
+
+// A pupil's pass under the lesson's code with the drill's own points written
+// in, then each row changed by write (the answer's letter and its point).
+template <class Write>
+results::PassResult answered_as(const std::string& id, const std::string& name, int pass, Write write) {
+    results::PassResult r = results::sample::pass(id, name);
+    r.pass = pass;
+    const auto points = reading_points(*parse_class_code(lesson), pass).back();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        results::Answer& a = r.answers[i];
+        a.right_x = points[i].x;
+        a.right_y = points[i].y;
+        a.x = std::to_string(points[i].x);
+        a.y = std::to_string(points[i].y);
+        write(a, points[i]);
+    }
+    return r;
+}
+
+// Rows in wrong_rows written with x one too big.
+results::PassResult answered(const std::string& id, const std::string& name, int pass, std::string wrong_rows = "") {
+    return answered_as(id, name, pass, [&](results::Answer& a, PassPoint p) {
+        if (wrong_rows.find(a.letter) != std::string::npos) a.x = std::to_string(p.x + 1);
+    });
 }
 
 constexpr const char* as_json = "Content-Type: application/json\r\n";
@@ -33,6 +62,7 @@ protected:
     explicit ClassRoutes(ClassOptions options = {.pin = "4821"}) {
         site.write("index.html", "<p>page</p>");
         store = std::make_unique<results::SqliteStore>(data.path() / "vysledky.sqlite");
+        store->set_class_code(lesson);
         server::ServerOptions server_options;
         server_options.site = site.path();
         server_options.routes = class_routes(*store, options);
@@ -80,7 +110,9 @@ TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
     EXPECT_EQ(json::parse(info->body)["server"], "souradnice");
     EXPECT_TRUE(json::parse(info->body)["code"].is_string());  // a code of its own from the start
 
-    const results::PassResult eva = results::sample::pass("report-0001", "Eva Nová", "BE");
+    EXPECT_EQ(json::parse(info->body)["code"], lesson);
+
+    const results::PassResult eva = answered("report-0001", "Eva Nová", 1, "BE");
     const auto sent = post(report_json(eva).dump());
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->status, 200);
@@ -104,8 +136,78 @@ TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
     const auto csv = request(running->port, "GET", "/ucitel/vysledky.csv", cookie);
     ASSERT_EQ(csv->status, 200);
     EXPECT_TRUE(csv->body.starts_with("\xEF\xBB\xBFJméno;")) << csv->body;
-    EXPECT_NE(csv->body.find("\r\nEva Nová;08:15:30.25;1;8;10;95;"), std::string::npos) << csv->body;
+    EXPECT_NE(csv->body.find("\r\nEva Nová;08:15:30.25;1;8;10;95;\"B "), std::string::npos) << csv->body;
+    EXPECT_NE(csv->body.find(results::wrong_answers_text(eva)), std::string::npos) << csv->body;
     EXPECT_NE(csv->header("content-disposition").find("attachment"), std::string::npos);
+}
+
+// Whatever marks a report claims, the server marks what was written against
+// the drill's own points of that pass, and names each wrong answer's likely
+// mistake for the pupil and the class.
+TEST_F(ClassRoutes, TheServerMarksCraftedReportsItselfAndNamesTheMistakes) {
+    // Claims every row right by giving the written values as the right
+    // ones, as the page did before the server marked; the rows A..C swapped
+    // x and y (where they differ), D has the sign of y wrong (where it has one).
+    const auto crafted = [](results::Answer& a, PassPoint p) {
+        if (a.letter <= 'C' && p.x != p.y) std::swap(a.x, a.y);
+        if (a.letter == 'D' && p.y != 0) a.y = std::to_string(-p.y);
+    };
+    const results::PassResult eva = answered_as("report-0001", "Eva", 2, crafted);
+    json claims = report_json(eva);
+    for (json& a : claims["answers"]) {
+        a["rightX"] = std::stoi(a["x"].get<std::string>());
+        a["rightY"] = std::stoi(a["y"].get<std::string>());
+    }
+    ASSERT_EQ(post(claims.dump())->status, 200);
+    // A second pupil of the same name on another device swaps one row.
+    results::PassResult other_eva = answered_as("report-0002", "Eva", 1, crafted);
+    other_eva.device = "device-E9999";
+    ASSERT_EQ(post(report_json(other_eva).dump())->status, 200);
+    ASSERT_EQ(post(report_json(answered("report-0003", "Adam", 1)).dump())->status, 200);
+
+    const auto kept = store->all();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].score(), eva.score());
+    EXPECT_LT(kept[0].score(), 10);
+    for (std::size_t i = 0; i < kept[0].answers.size(); ++i) {
+        EXPECT_EQ(kept[0].answers[i].right_x, eva.answers[i].right_x) << i;
+        EXPECT_EQ(kept[0].answers[i].right_y, eva.answers[i].right_y) << i;
+    }
+    const auto swapped = [](const results::PassResult& r) {
+        int n = 0;
+        for (const Diagnosis& d : results::diagnoses(r)) n += d.mistake == Mistake::swapped ? 1 : 0;
+        return n;
+    };
+    ASSERT_GT(swapped(eva), 0);
+    ASSERT_GT(swapped(other_eva), 0);
+
+    const json table = json::parse(request(running->port, "GET", "/ucitel/data", log_in())->body);
+    ASSERT_EQ(table["pupils"].size(), 3u);
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["score"], eva.score());
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["wrong"], results::wrong_answers_text(eva));
+    EXPECT_NE(table["pupils"][0]["passes"][0]["wrong"].get<std::string>().find("prohozené x a y"), std::string::npos);
+    EXPECT_TRUE(table["pupils"][0]["mistakes"].get<std::string>().starts_with(
+        "prohozené x a y " + std::to_string(swapped(eva)) + "×"))
+        << table["pupils"][0]["mistakes"];
+    EXPECT_EQ(table["pupils"][2]["mistakes"], "");
+    EXPECT_EQ(table["mistakes"][0], "2 žáci prohazují x a y") << table["mistakes"];
+}
+
+// A pass under another code has other points: refused, and nothing kept.
+TEST_F(ClassRoutes, AReportUnderAnotherCodeThanTheLessonsIsRefused) {
+    results::PassResult eva = answered("report-0001", "Eva", 1);
+    eva.class_code = "08:15:31.25";
+    const auto reply = post(report_json(eva).dump());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 409);
+    EXPECT_EQ(json::parse(reply->body)["error"], "other code");
+    EXPECT_TRUE(store->all().empty());
+    const auto lines = lines_of("/api/vysledky", 1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("08:15:31.25, not the lesson's"), std::string::npos) << lines[0];
+    // Once the teacher gives that code, it is the lesson's.
+    store->set_class_code("08:15:31.25");
+    EXPECT_EQ(post(report_json(eva).dump())->status, 200);
 }
 
 TEST_F(ClassRoutes, BadReportsAreRefusedWith400AndOneLogLineEach) {
@@ -254,10 +356,10 @@ TEST_F(FewRequests, OneAddressCannotFloodTheClass) {
     const auto refused = request(running->port, "GET", "/api/trida");
     EXPECT_EQ(refused->status, 429);
     EXPECT_EQ(refused->header("retry-after"), "60");
-    EXPECT_EQ(post(report_json(results::sample::pass("report-0001", "Eva")).dump())->status, 429);
+    EXPECT_EQ(post(report_json(answered("report-0001", "Eva", 1)).dump())->status, 429);
     EXPECT_TRUE(store->all().empty());
     // Another pupil's device is served as before.
-    EXPECT_EQ(post(report_json(results::sample::pass("report-0002", "Adam")).dump(), "127.0.0.3")->status, 200);
+    EXPECT_EQ(post(report_json(answered("report-0002", "Adam", 1)).dump(), "127.0.0.3")->status, 200);
     // The site's files are not counted.
     EXPECT_EQ(request(running->port, "GET", "/")->status, 200);
 }
