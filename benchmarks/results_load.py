@@ -42,11 +42,10 @@ REQUEST_SECONDS = 10
 PIN = "482193"
 
 
-def report(pupil, number):
-    answers = [{"letter": letter, "x": str(i - 5), "y": str(4 - i), "rightX": i - 5, "rightY": 4 - i}
-               for i, letter in enumerate("ABCDEFGHIJ")]
+def report(pupil, number, code):
+    answers = [{"letter": letter, "x": str(i - 5), "y": str(4 - i)} for i, letter in enumerate("ABCDEFGHIJ")]
     return json.dumps({"id": f"bench-{pupil:02d}-{number:04d}", "device": f"bench-device-{pupil:02d}",
-                       "name": f"Žák {pupil:02d}", "code": "09:41:07.00", "pass": number,
+                       "name": f"Žák {pupil:02d}", "code": code, "pass": number,
                        "seconds": 60, "answers": answers}).encode()
 
 
@@ -66,11 +65,11 @@ async def exchange(port, source, method, path, body=b"", headers=""):
     return status, head.decode("latin-1"), content
 
 
-async def send_pass(port, pupil, number, start):
+async def send_pass(port, pupil, number, code, start):
     await start.wait()
     began = time.perf_counter()
     try:
-        status, _, _ = await exchange(port, f"127.0.1.{pupil}", "POST", "/api/vysledky", report(pupil, number),
+        status, _, _ = await exchange(port, f"127.0.1.{pupil}", "POST", "/api/vysledky", report(pupil, number, code),
                                       "Content-Type: application/json\r\n")
     except (OSError, asyncio.TimeoutError):
         status = 0
@@ -92,6 +91,8 @@ async def teacher_table(port, cookie):
 
 async def rounds(port, count):
     cookie = await teacher_cookie(port)
+    # The lesson's code: the server takes passes under it only.
+    code = (await teacher_table(port, cookie))["code"]
     watching = True
 
     async def teacher():
@@ -103,7 +104,7 @@ async def rounds(port, count):
     times, failed = [], 0
     for number in range(1, count + 1):
         start = asyncio.Event()
-        tasks = [asyncio.create_task(send_pass(port, pupil, number, start)) for pupil in range(1, PUPILS + 1)]
+        tasks = [asyncio.create_task(send_pass(port, pupil, number, code, start)) for pupil in range(1, PUPILS + 1)]
         await asyncio.sleep(0.05)
         start.set()
         for seconds, status in await asyncio.gather(*tasks):

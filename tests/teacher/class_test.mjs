@@ -1,8 +1,9 @@
 // The class's results end to end: the real classroom server with a real
 // database file, pupils' pages in headless Chromium, the teacher's page
 // behind its PIN. A pass checked on the sheet (right and wrong rows) reaches
-// the teacher's table and the CSV; the results outlast a restart and a
-// kill -9 in the middle of a class; a pass checked while the server is away
+// the teacher's table and the CSV; the server marks what was written itself
+// and names the mistakes; a page under another code is refused; the results
+// outlast a restart and a kill -9 in the middle of a class; a pass checked while the server is away
 // waits on the device and goes later; 60 pupils send at once; bad reports,
 // a pupil without the PIN and a flooding client are refused; a page without
 // a class server sends nothing. The teacher's pages are served as built in,
@@ -40,9 +41,13 @@ after(async () => {
 });
 
 // souradnice-server on a loopback port (a free one unless given) over the
-// data folder.
-const startServer = (data, port = 0, { withPin = true } = {}) => runServer(args.server,
-    ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site]);
+// data folder, its lesson's code given by the teacher (with the PIN).
+async function startServer(data, port = 0, { withPin = true } = {}) {
+  const server = await runServer(args.server,
+      ['--port', String(port), ...(withPin ? ['--pin', pin] : []), '--data', data, site]);
+  if (withPin) await giveCode(server, code);
+  return server;
+}
 
 // One request outside the browser, from a chosen loopback address.
 function call(url, { method = 'GET', body, headers = {}, from = '127.0.0.1' } = {}) {
@@ -62,23 +67,39 @@ const postReport = (server, report, from) => call(server.url + 'api/vysledky', {
   headers: { 'Content-Type': 'application/json' }, from,
 });
 
-// A report as a page sends it: the answers A..J to (i - 5, 4 - i), the rows
-// in wrong written wrong.
+// A report as a page sends it: what was written for A..J, (i - 5, 4 - i)
+// with x one bigger in the rows in wrong; the server marks it.
 function report(name, pass, { wrong = '', device = 'device-' + name.replace(/\W/g, '') + '000' } = {}) {
   const answers = [...'ABCDEFGHIJ'].map((letter, i) => ({
-    letter, x: String(i - 5 + (wrong.includes(letter) ? 1 : 0)), y: String(4 - i), rightX: i - 5, rightY: 4 - i,
+    letter, x: String(i - 5 + (wrong.includes(letter) ? 1 : 0)), y: String(4 - i),
   }));
   return { id: `${device}-${pass}-${Math.random().toString(16).slice(2, 10)}`, device, name, code, pass,
            seconds: 60 + pass, answers };
 }
 
-// The teacher's table as the logged-in teacher's server has it.
-async function table(server, thePin = pin) {
+// The teacher's cookie, after the PIN.
+async function teacherCookie(server, thePin = pin, from = '127.0.0.1') {
   const login = await call(server.url + 'ucitel/prihlaseni', {
-    method: 'POST', body: `pin=${thePin}`, headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    method: 'POST', body: `pin=${thePin}`, headers: { 'Content-Type': 'application/x-www-form-urlencoded' }, from,
   });
   assert.equal(login.status, 303);
-  const cookie = login.headers['set-cookie'][0].split(';')[0];
+  return login.headers['set-cookie'][0].split(';')[0];
+}
+
+// The lesson's code, as the teacher gives it on her page (from an address of
+// its own, so that its PIN counts against no test's tries).
+async function giveCode(server, theCode) {
+  const from = '127.0.0.250';
+  const given = await call(server.url + 'ucitel/kod', {
+    method: 'POST', body: JSON.stringify({ code: theCode }), from,
+    headers: { 'Content-Type': 'application/json', 'X-Ucitel': '1', Cookie: await teacherCookie(server, pin, from) },
+  });
+  assert.equal(given.status, 200);
+}
+
+// The teacher's table as the logged-in teacher's server has it.
+async function table(server, thePin = pin) {
+  const cookie = await teacherCookie(server, thePin);
   const data = await call(server.url + 'ucitel/data', { headers: { Cookie: cookie } });
   assert.equal(data.status, 200);
   return JSON.parse(data.body);
@@ -213,6 +234,89 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   await server.stop();
 });
 
+test('the server marks what was written, whatever a report claims, and the teacher\'s table names the mistakes', async () => {
+  const server = await startServer(join(scratch, 'marks'));
+  const points = answersOf('2x');
+  // Three rows with x and y apart, written swapped.
+  const swapped = points.filter(p => p.x !== p.y).slice(0, 3).map(p => p.letter);
+  assert.equal(swapped.length, 3);
+  // Each report claims every row right (what was written as the right
+  // answers, as the page once sent them), as a crafted request could.
+  const crafted = (name, swap) => ({
+    ...report(name, 1),
+    answers: points.map(p => {
+      const [x, y] = swap.includes(p.letter) ? [p.y, p.x] : [p.x, p.y];
+      return { letter: p.letter, x: String(x), y: String(y), rightX: x, rightY: y };
+    }),
+  });
+  for (const r of [crafted('Eva', swapped), crafted('Adam', swapped.slice(0, 1)), crafted('Ema', [])]) {
+    assert.equal((await postReport(server, r)).status, 200, r.name);
+  }
+  assert.equal((await postReport(server, { ...crafted('Ota', swapped), score: 10 })).status, 400,
+      'a score of its own is no field of a report');
+  const t = await table(server);
+  assert.deepEqual(t.pupils.map(p => [p.name, p.passes[0].score]), [['Eva', 7], ['Adam', 9], ['Ema', 10]]);
+  assert.deepEqual(t.mistakes, ['2 žáci prohazují x a y']);
+
+  const teacher = await (await browser.newContext()).newPage();
+  await teacher.goto(server.url + 'ucitel');
+  await teacher.fill('input[name="pin"]', pin);
+  await teacher.click('button[type="submit"]');
+  await teacher.waitForSelector('#results tbody tr');
+  assert.deepEqual(await teacher.locator('#mistakes li').allTextContents(), ['2 žáci prohazují x a y']);
+  assert.equal(await teacher.locator('#results thead th').last().textContent(), 'Časté chyby');
+  assert.deepEqual(await teacher.locator('#results tbody td.mistakes').allTextContents(),
+      ['prohozené x a y 3×', 'prohozené x a y 1×', '']);
+  const first = await teacher.textContent('#results tbody td');
+  assert.match(first, /^7 z 10/);
+  for (const letter of swapped) assert.match(first, new RegExp(`${letter} -?\\d+;-?\\d+ \\(správně -?\\d+;-?\\d+, prohozené x a y\\)`));
+  const csv = await teacher.evaluate(async () => (await fetch('/ucitel/vysledky.csv')).text());
+  assert.match(csv.split('\r\n')[1], /^Eva;.*;7;10;.*prohozené x a y/);
+  await teacher.context().close();
+  await server.stop();
+});
+
+test('a page under another code than the lesson\'s is refused and told to open the teacher\'s link', async () => {
+  const server = await startServer(join(scratch, 'other'));
+  const other = '10:20:30.00';
+  const pupil = await pupilPage(server.url + '?clock=' + other);
+  await drillKey(pupil, '2');
+  await pupil.fill('#sheet input[name="pupil-name"]', 'Eva');
+  await pupil.click('#sheet .class-results button[type="submit"]');
+  await checkPass(pupil, replayAnswers(args.replay, scratch, other, '2x'), '');
+  assert.equal(await pupil.textContent('#sheet .score'), 'Správně 10 z 10');
+  await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  assert.equal(await pupil.textContent('#sheet .sending'), 'Učitel má jiný kód: otevři odkaz od učitele.');
+  assert.deepEqual((await table(server)).pupils, []);
+  assert.match(server.log(), /\/api\/vysledky.* 409 .*10:20:30\.00, not the lesson's/);
+  assert.deepEqual(pupil.errors, []);
+  await pupil.context().close();
+  await server.stop();
+});
+
+test('the drill run again starts its passes afresh, and the server marks them so', async () => {
+  const server = await startServer(join(scratch, 'again'));
+  const pupil = await pupilPage(server.url + '?clock=' + code);
+  await drillKey(pupil, '2');
+  await pupil.fill('#sheet input[name="pupil-name"]', 'Eva');
+  await pupil.click('#sheet .class-results button[type="submit"]');
+  await checkPass(pupil, answersOf('2x'), '');
+  // N, then 3 on the menu ends the program; «Spustit znovu» runs it again.
+  await drillKey(pupil, 'n');
+  await pupil.keyboard.press('3');
+  await pupil.waitForSelector('#ended.shown');
+  await pupil.evaluate(() => { window.souradnice.waiting = false; });
+  await pupil.click('#restart');
+  await pupil.waitForFunction(() => window.souradnice.waiting);
+  await drillKey(pupil, '2');
+  await checkPass(pupil, answersOf('2x'), 'A');
+  assert.equal(await pupil.textContent('#sheet .score'), 'Správně 9 z 10');
+  await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  assert.deepEqual((await table(server)).pupils[0].passes.map(p => [p.pass, p.score]), [[1, 10], [1, 9]]);
+  await pupil.context().close();
+  await server.stop();
+});
+
 test('kill -9 in the middle of a class loses no acknowledged pass', async () => {
   const data = join(scratch, 'killed');
   let server = await startServer(data);
@@ -278,8 +382,8 @@ test('60 pupils at once, each from an address of its own, three passes each', as
   assert.ok(seconds < 30, `${seconds.toFixed(2)} s for 240 requests`);
   await teacher.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 60, null,
       { timeout: 10000 });
-  assert.equal(await teacher.locator('#results thead th').count(), 1 + 3, 'a column per set');
-  assert.equal(await teacher.locator('#results tbody td').count(), 60 * 3);
+  assert.equal(await teacher.locator('#results thead th').count(), 1 + 3 + 1, 'a column per set, then the mistakes');
+  assert.equal(await teacher.locator('#results tbody td').count(), 60 * (3 + 1));
   await teacher.context().close();
   await server.stop();
 });

@@ -32,7 +32,10 @@ window.souradniceAnswerSheet = (container, drill) => {
   const no = ask.querySelector('.no');
   const listeners = [];
   let pass = null;   // the pass on the sheet: its points, rows, start, whether marked
-  let passes = 0;    // passes begun since the page was opened
+  // Passes begun in this run of the drill: its number within the class code,
+  // as every run starts from the code's first pass.
+  let passes = 0;
+  let run = null;
   let lastField = null;  // where the pupil last wrote on this sheet
 
   // Typing here is not typing into the drill, and a click here keeps the focus.
@@ -164,7 +167,11 @@ window.souradniceAnswerSheet = (container, drill) => {
     // At every wait of the drill: shown during a reading pass only, fresh for
     // each new pass, marked once the drill has listed its answers.
     atWait() {
-      const { where, points } = drill.reading();
+      const { where, points, run: now } = drill.reading();
+      if (now !== run) {
+        run = now;
+        passes = 0;
+      }
       container.hidden = where === 0;
       if (where === 0) {
         pass = null;

@@ -3,7 +3,10 @@
 // with a class code: the pupil gives a name once (kept on this device), and
 // each marked pass waits in this device's storage until the server has said
 // it keeps it, so a pass checked without a connection goes later, and none
-// is lost on the way. Without a class server nothing is sent anywhere.
+// is lost on the way. A pass carries what the pupil wrote, not its marks: the
+// server marks it against its own points of the code and pass. A server
+// whose lesson has another code refuses it, and the pupil is told to open
+// the teacher's link. Without a class server nothing is sent anywhere.
 'use strict';
 
 window.souradniceClassResults = (sheet, container) => {
@@ -50,6 +53,7 @@ window.souradniceClassResults = (sheet, container) => {
   let retryIn = 2000;
   let retryTimer = null;
   let refused = 0;
+  let otherCode = false;  // the server's lesson has another code than this page's
 
   const name = () => read(keys.name, '');
   const outbox = () => read(keys.outbox, []);
@@ -64,6 +68,7 @@ window.souradniceClassResults = (sheet, container) => {
     sendingLine.textContent =
         waiting && !known ? souradniceTexts.nameFirst
         : waiting ? souradniceTexts.waitingToSend(waiting)
+        : otherCode ? souradniceTexts.otherCode
         : refused ? souradniceTexts.notTaken
         : '';
   }
@@ -91,12 +96,14 @@ window.souradniceClassResults = (sheet, container) => {
         } catch {
           // No connection: it waits.
         }
-        if (!response || (!response.ok && response.status !== 400)) {
+        if (!response || (!response.ok && response.status !== 400 && response.status !== 409)) {
           later();
           break;
         }
         if (response.status === 400) refused++;
-        write(keys.outbox, outbox().filter(r => r.id !== report.id));
+        // Another code than the lesson's: none of its passes can be kept.
+        otherCode = response.status === 409;
+        write(keys.outbox, outbox().filter(r => r.id !== report.id && !(otherCode && r.code === report.code)));
         retryIn = 2000;
       }
     } finally {
@@ -109,7 +116,7 @@ window.souradniceClassResults = (sheet, container) => {
     if (!active) return;
     write(keys.outbox, [...outbox(), {
       id: randomId(), device: read(keys.device, ''), name: name(), code, pass, seconds,
-      answers: answers.map(({ letter, x, y, rightX, rightY }) => ({ letter, x, y, rightX, rightY })),
+      answers: answers.map(({ letter, x, y }) => ({ letter, x, y })),
     }]);
     show();
     send();

@@ -23,6 +23,7 @@ window.souradniceTexts = {
   nameFirst: 'Napiš své jméno, pak výsledky pošlu učiteli.',
   waitingToSend: count => `Čeká na spojení s učitelem: ${count}×.`,
   notTaken: 'Učitelův server výsledek nepřijal.',
+  otherCode: 'Učitel má jiný kód: otevři odkaz od učitele.',
 
   // The teacher's block.
   linkFromFile: code => 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +

@@ -575,10 +575,12 @@
     classCodes,
     drill: {
       // {where: 0 outside a reading pass, 1 while the points are written
-      // down, 2 once the drill has listed them; points: [{letter, x, y}]}
+      // down, 2 once the drill has listed them; points: [{letter, x, y}];
+      // run: which run of the drill, as each starts its passes afresh}
       reading() {
-        if (!module || !state.running) return { where: 0, points: [] };
-        return module.reading();
+        const run = state.runs;
+        if (!module || !state.running) return { where: 0, points: [], run };
+        return { ...module.reading(), run };
       },
       // Whether each answer ({x, y, rightX, rightY}) is right, as the module marks it.
       mark: answers => module.mark(answers),

@@ -33,7 +33,7 @@
     $('link').textContent = data.code ? `${page}?clock=${data.code}` : '–';
     const count = Math.max(0, ...data.pupils.flatMap(p => p.passes.map(q => q.pass)));
     const head = document.createElement('tr');
-    for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. sada`)]) {
+    for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. sada`), 'Časté chyby']) {
       const th = document.createElement('th');
       th.textContent = title;
       head.append(th);
@@ -48,9 +48,20 @@
         // The latest report of a pass, should a pupil have sent one twice.
         tr.append(cell(pupil.passes.filter(p => p.pass === n).at(-1)));
       }
+      // What the server named in all the pupil's passes, the most frequent first.
+      const mistakes = document.createElement('td');
+      mistakes.className = 'mistakes';
+      mistakes.textContent = pupil.mistakes;
+      tr.append(mistakes);
       return tr;
     });
     $('results').tBodies[0].replaceChildren(...rows);
+    // The class's mistakes, each with how many pupils make it.
+    $('mistakes').replaceChildren(...data.mistakes.map(line => {
+      const li = document.createElement('li');
+      li.textContent = line;
+      return li;
+    }));
     $('none').hidden = rows.length > 0;
     $('updated').textContent = `Aktualizováno ${new Date().toLocaleTimeString('cs-CZ')}`;
     if (data.fault) {
