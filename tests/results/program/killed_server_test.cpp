@@ -27,7 +27,8 @@ TEST(KilledServer, LosesNoPassItAcknowledgedAmidAClassSendingAtOnce) {
             const std::string from = "127.0.7." + std::to_string(pupil);
             for (int pass = 1; pass <= 50 && !killed; ++pass) {
                 const auto reply = request(server->port, "POST", "/api/vysledky", as_json,
-                                           report(pupil * 100 + pass, name, pass), from.c_str());
+                                           report(server->code, pupil * 100 + pass, name, pass),
+                                           from.c_str());
                 if (!reply) return;  // the server died with it
                 if (reply->status != 200) continue;
                 const std::lock_guard guard(lock);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,14 +34,15 @@ using Clock = std::chrono::steady_clock;
 inline constexpr const char* pin = "482193";
 inline constexpr const char* as_json = "Content-Type: application/json\r\n";
 
-// Report n of a pupil: its own id, and the pass given (else one of 20).
-inline std::string report(int n, const std::string& name, int pass = 0) {
+// Report n of a pupil under the lesson's code: its own id, and the pass
+// given (else one of 20).
+inline std::string report(const std::string& code, int n, const std::string& name, int pass = 0) {
     json answers = json::array();
     for (int i = 0; i < 10; ++i)
         answers.push_back({{"letter", std::string(1, static_cast<char>('A' + i))}, {"x", std::to_string(i - 5)},
-                           {"y", std::to_string(4 - i)}, {"rightX", i - 5}, {"rightY", 4 - i}});
+                           {"y", std::to_string(4 - i)}});
     return json{{"id", "report-" + std::to_string(100000 + n)}, {"device", "device-0000" + std::to_string(n % 7)},
-                {"name", name}, {"code", "08:15:30.25"}, {"pass", pass ? pass : 1 + n % 20}, {"seconds", 60},
+                {"name", name}, {"code", code}, {"pass", pass ? pass : 1 + n % 20}, {"seconds", 60},
                 {"answers", answers}}
         .dump();
 }
@@ -106,6 +108,9 @@ public:
         ::close(out[0]);
         std::smatch found;
         if (std::regex_search(text, found, address)) port = static_cast<std::uint16_t>(std::stoi(found[1]));
+        // The lesson's code, the only one the server takes passes under.
+        const auto info = port ? request(port, "GET", "/api/trida") : std::nullopt;
+        if (info && info->status == 200) code = json::parse(info->body, nullptr, false).value("code", "");
     }
     ~Program() { end(SIGKILL); }
 
@@ -128,6 +133,7 @@ public:
     }
 
     std::uint16_t port = 0;  // 0: it announced none
+    std::string code;        // the lesson's class code
 
 private:
     fs::path messages_;

@@ -85,7 +85,7 @@ TEST(SickDisk, AFullDiskOrTheFileSizeLimitIsANotKeptAndTheServerStaysUp) {
         int refused = 0;
         for (int n = 0; n < 400 && refused < 5; ++n) {
             const auto reply = request(server.port, "POST", "/api/vysledky", as_json,
-                                       report(n, "Žák " + std::to_string(n % 30)),
+                                       report(server.code, n, "Žák " + std::to_string(n % 30)),
                                        ("127.0.3." + std::to_string(1 + n % 200)).c_str());
             ASSERT_TRUE(reply) << "no answer to report " << n << " after " << acknowledged << "; "
                                << server.messages();
@@ -115,7 +115,7 @@ TEST(SickDisk, AFileLockedElsewhereNeverDelaysAPageLoad) {
     Scratch scratch;
     Program server(server_command(scratch / "data", scratch / "site"), scratch / "messages");
     ASSERT_NE(server.port, 0) << server.messages();
-    ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(0, "Eva"))->status, 200);
+    ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(server.code, 0, "Eva"))->status, 200);
 
     OtherProgram other(scratch / "data" / "vysledky.sqlite");
     ASSERT_EQ(other.exec("BEGIN IMMEDIATE; INSERT INTO settings VALUES('other', 'x')"), SQLITE_OK);
@@ -125,7 +125,7 @@ TEST(SickDisk, AFileLockedElsewhereNeverDelaysAPageLoad) {
     for (int n = 1; n <= 24; ++n) {
         posts.push_back(std::async(std::launch::async, [&, n] {
             const auto start = Clock::now();
-            const auto reply = request(server.port, "POST", "/api/vysledky", as_json, report(n, "Žák"),
+            const auto reply = request(server.port, "POST", "/api/vysledky", as_json, report(server.code, n, "Žák"),
                                        ("127.0.4." + std::to_string(n)).c_str());
             return std::make_pair(reply ? reply->status : 0, seconds_since(start));
         }));
@@ -147,7 +147,7 @@ TEST(SickDisk, AFileLockedElsewhereNeverDelaysAPageLoad) {
         EXPECT_LT(took, 3.0) << "a post waited long for the lock";
     }
     ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
-    EXPECT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(1, "Žák"))->status, 200);
+    EXPECT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(server.code, 1, "Žák"))->status, 200);
     EXPECT_EQ(passes_in(table(server.port)), 2u);
 }
 
@@ -160,7 +160,7 @@ TEST(SickDisk, ADamagedFileIsFoundAtTheStartAndLeftAsItIs) {
         Program server(server_command(scratch / "data", scratch / "site"), scratch / "messages");
         ASSERT_NE(server.port, 0) << server.messages();
         for (int n = 0; n < 60; ++n)
-            ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(n, "Eva"))->status, 200);
+            ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(server.code, n, "Eva"))->status, 200);
         EXPECT_EQ(server.end(SIGINT), 0);
     }
     int page = 0;
@@ -199,7 +199,7 @@ TEST(SickDisk, ClearingFinishesItsWipeAfterAReaderAndAfterAKill) {
         auto server = std::make_unique<Program>(server_command(scratch / "data", scratch / "site"), scratch / "messages");
         ASSERT_NE(server->port, 0) << server->messages();
         for (int n = 0; n < 40; ++n)
-            ASSERT_EQ(request(server->port, "POST", "/api/vysledky", as_json, report(n, "Zdeňka Přeučilová"))->status, 200);
+            ASSERT_EQ(request(server->port, "POST", "/api/vysledky", as_json, report(server->code, n, "Zdeňka Přeučilová"))->status, 200);
         ASSERT_NE(file_bytes(file).find("Přeučilová"), std::string::npos);
 
         OtherProgram reader(file);
@@ -271,7 +271,7 @@ TEST(DataFolder, AnOpenFileAndFolderAreMadePrivate) {
     {
         Program server(server_command(data, scratch / "site"), scratch / "messages");
         ASSERT_NE(server.port, 0);
-        ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(0, "Eva"))->status, 200);
+        ASSERT_EQ(request(server.port, "POST", "/api/vysledky", as_json, report(server.code, 0, "Eva"))->status, 200);
         server.end(SIGKILL);  // its -wal and -shm stay
     }
     ::chmod(data.c_str(), 0777);
