@@ -21,11 +21,14 @@ def main():
         print(f'{8 * width}-bit samples, not 16')
         return 1
     samples = struct.unpack(f'<{len(frames) // 2}h', frames)[::channels]
-    seconds = len(samples) / rate
+    # Length and pitch over the sounding samples alone: a loaded machine's
+    # mixer may write a period of silence before the tone, which is neither
+    # a longer nor a lower one.
+    loud = [s for s in samples if s != 0]
+    seconds = len(loud) / rate
     if seconds < 0.24:
         print(f'{seconds:.3f} s of sound, not a beep of 0.25 s')
         return 1
-    loud = [s for s in samples if s != 0]
     changes = sum(1 for a, b in zip(loud, loud[1:]) if (a < 0) != (b < 0))
     hertz = changes / 2 / seconds
     levels = {abs(s) for s in loud}
