@@ -118,7 +118,9 @@ within 5 has_focus || fail "the window did not get the keyboard"
 windowed=$(geometry)
 [[ $windowed == *" 1280x960" ]] || fail "the window did not open at twice 640x480: $windowed"
 [[ $(xdotool getwindowname "$window") == "Souřadnice" ]] || fail "the window is titled '$(xdotool getwindowname "$window")'"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window has not got the program's icon"
+# Read whole first: grep -q stopping at the match would break xprop's pipe.
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ $icon == *'Icon (32 x 32)'* ]] || fail "the window has not got the program's icon"
 expect_screen ""  # the menu
 
 # Waiting at the menu costs next to nothing: at most 0.5 % of a core.
