@@ -177,6 +177,11 @@ TEST(Outside, ARequestTrickledAByteAtATimeIsCutAtItsDeadline) {
     EXPECT_TRUE(server.log_has(" 127.0.0.1 - /index.html - not whole within 2 s")) << server.log();
     EXPECT_TRUE(server.log_has(" 127.0.0.1 - - - not whole within 2 s")) << server.log();
     EXPECT_TRUE(server.log_has(" 127.0.0.1 POST /api/vysledky - not whole within 2 s")) << server.log();
+    // One line each, nothing else about them.
+    const std::string log = server.log();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = log.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, 3u) << log;
     // A request sent whole is served as ever.
     const auto reply = testing::request(server.port, "GET", "/index.html");
     ASSERT_TRUE(reply);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 #include <chrono>
@@ -210,6 +212,49 @@ TEST(Summary, EachMinuteCountsRequestsAddressesRefusalsAndTallies) {
     const auto lines = server.log->taken();
     ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
     EXPECT_TRUE(lines[0].ends_with(" 127.0.0.2 GET /missing 404 10")) << lines[0];
+}
+
+// A terminal that stops reading (a teacher selecting text in it) holds up
+// no request: the log waits on a thread of its own, and no line is lost.
+TEST(Log, AStalledTerminalHoldsUpNoRequest) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>page</p>");
+    ServerOptions options;
+    options.site = folder.path() / "site";
+    options.log_requests = true;
+    std::mutex lock;
+    std::condition_variable reading;
+    bool stalled = true;
+    std::vector<std::string> written;
+    options.log = [&](const std::string& line) {
+        std::unique_lock held(lock);
+        reading.wait(held, [&] { return !stalled; });
+        written.push_back(line);
+    };
+    Listener listener(parse_listen_address("127.0.0.1"), 0, 64);
+    const std::uint16_t port = listener.port();
+    {
+        Server server(std::move(listener), std::move(options));
+        const auto start = Clock::now();
+        for (int i = 0; i < 50; ++i) {
+            const auto reply = request(port, "GET", "/?n=" + std::to_string(i));
+            ASSERT_TRUE(reply) << i;
+            EXPECT_EQ(reply->status, 200) << i;
+        }
+        EXPECT_LT(seconds_since(start), 5.0);
+        {
+            const std::lock_guard held(lock);
+            stalled = false;
+        }
+        reading.notify_all();
+    }  // stopped: every line written by now
+    ASSERT_EQ(written.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        const std::string ending = " 127.0.0.1 GET /?n=" + std::to_string(i) + " 200 11";
+        EXPECT_EQ(std::count_if(written.begin(), written.end(), [&](const std::string& line) {
+                      return line.ends_with(ending);
+                  }), 1) << ending;
+    }
 }
 
 TEST(NewBuild, IsServedOnceCopiedInWithoutARestart) {
