@@ -193,6 +193,25 @@ TEST_F(ClassRoutes, TheServerMarksCraftedReportsItselfAndNamesTheMistakes) {
     EXPECT_EQ(table["mistakes"][0], "2 žáci prohazují x a y") << table["mistakes"];
 }
 
+// A pass kept before the server marked (its right answers the page's) is
+// shown with the marks it was kept with, its mistakes named against them:
+// nothing is marked again on reading.
+TEST_F(ClassRoutes, APassKeptBeforeTheServerMarkedKeepsItsMarks) {
+    results::PassResult before = results::sample::pass("report-0001", "Eva", "BE");
+    before.answers[2].x = before.answers[2].y;
+    before.answers[2].y = std::to_string(before.answers[2].right_x);
+    store->add(before);
+    const json table = json::parse(request(running->port, "GET", "/ucitel/data", log_in())->body);
+    ASSERT_EQ(table["pupils"].size(), 1u);
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["score"], 7);
+    EXPECT_EQ(table["pupils"][0]["passes"][0]["wrong"], "B -3;3 (správně -4;3, o dílek vedle), "
+                                                      "C 2;-3 (správně -3;2, prohozené x a y), "
+                                                      "E 0;0 (správně -1;0, o dílek vedle)");
+    EXPECT_EQ(table["pupils"][0]["mistakes"], "o dílek vedle 2×, prohozené x a y 1×");
+    // As many pupils for each: in the order the mistakes are looked for.
+    EXPECT_EQ(table["mistakes"], json::array({"1 žák prohazuje x a y", "1 žák bývá o dílek vedle"}));
+}
+
 // A pass under another code has other points: refused, and nothing kept.
 TEST_F(ClassRoutes, AReportUnderAnotherCodeThanTheLessonsIsRefused) {
     results::PassResult eva = answered("report-0001", "Eva", 1);
