@@ -54,7 +54,7 @@ async def exchange(port, source, method, path, body=b"", headers=""):
     reader, writer = await asyncio.wait_for(
         asyncio.open_connection("127.0.0.1", port, local_addr=(source, 0)), REQUEST_SECONDS)
     try:
-        writer.write((f"{method} {path} HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n{headers}"
+        writer.write((f"{method} {path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n{headers}"
                       f"Content-Length: {len(body)}\r\n\r\n").encode() + body)
         await writer.drain()
         reply = await asyncio.wait_for(reader.read(), REQUEST_SECONDS)
@@ -132,7 +132,7 @@ async def burst_round(port, count, number):
     requests = []
     for pupil in range(1, count + 1):
         body = report(pupil, number)
-        requests.append((f"POST /api/vysledky HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n"
+        requests.append((f"POST /api/vysledky HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
                          f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n").encode() + body)
 
     async def answer(reader, began):

@@ -11,6 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 #include "core/escape.h"
 #include "platform/messages.h"
@@ -28,8 +33,8 @@ using souradnice::Messages;
 const char* usage(const Messages& messages) {
     return messages.translate(
            "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
-           "                         [--per-client N] [--pin PIN] [--data FOLDER]\n"
-           "                         [--log-requests] SITE\n"
+           "                         [--per-client N] [--pin-file FILE] [--name NAME]...\n"
+           "                         [--data FOLDER] [--log-requests] SITE\n"
            "Serves the Souřadnice page in the folder SITE to a classroom.\n"
            "\n"
            "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
@@ -39,8 +44,14 @@ const char* usage(const Messages& messages) {
            "  --timeout SECONDS  close a connection idle that long, or whose request is\n"
            "                     not whole that long after it began (default 10)\n"
            "  --per-client N     connections at once from one address (default 16)\n"
-           "  --pin PIN          the PIN of the teacher's page /ucitel, 4 to 12 digits\n"
-           "                     (default: a new one, shown at the start)\n"
+           "  --pin-file FILE    the PIN of the teacher's page /ucitel for her other\n"
+           "                     devices, 4 to 12 digits, from the file's first line\n"
+           "                     (or from $SOURADNICE_PIN; default: a new one, which\n"
+           "                     the teacher's page shows; --pin PIN works too, but\n"
+           "                     every user of this computer sees it in ps)\n"
+           "  --name NAME        a name of this computer the pupils' computers use\n"
+           "                     (\"ucebna.skola.cz\"): the pupils' and the teacher's\n"
+           "                     routes answer for it and for this computer's addresses\n"
            "  --data FOLDER      where the class's results are kept (default\n"
            "                     $XDG_DATA_HOME/souradnice or ~/.local/share/souradnice)\n"
            "  --log-requests     a line in the log for every request (without it: one\n"
@@ -60,6 +71,9 @@ struct Arguments {
     unsigned timeout = 10;
     unsigned per_client = 16;
     std::optional<std::string> pin;
+    bool pin_seen = false;  // on the command line, where ps shows it
+    std::optional<std::string> pin_file;
+    std::vector<std::string> names;
     std::optional<std::string> data;
     bool log_requests = false;
     std::string site;
@@ -100,8 +114,9 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
             continue;
         }
         if (argument == "--listen" || argument == "--port" || argument == "--timeout" ||
-            argument == "--per-client" || argument == "--pin" || argument == "--data") {
-            if (seen.find(" " + std::string(argument) + " ") != std::string::npos) {
+            argument == "--per-client" || argument == "--pin" || argument == "--pin-file" ||
+            argument == "--data" || argument == "--name") {
+            if (argument != "--name" && seen.find(" " + std::string(argument) + " ") != std::string::npos) {
                 throw UsageError{fill(messages.translate("%s given twice"), {argument})};
             }
             seen += " " + std::string(argument) + " ";
@@ -115,6 +130,12 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
             if (argument == "--pin" && !souradnice::teacher::valid_pin(value))
                 throw UsageError{messages.translate("--pin: not 4 to 12 digits")};
             if (argument == "--pin") arguments.pin = value;
+            if (argument == "--pin") arguments.pin_seen = true;
+            if (argument == "--pin-file") arguments.pin_file = value;
+            if (argument == "--name" && souradnice::teacher::host_of(value).empty())
+                throw UsageError{fill(messages.translate("--name %s: not a computer's name or address"),
+                                      {souradnice::escape_controls(value)})};
+            if (argument == "--name") arguments.names.emplace_back(value);
             if (argument == "--data") arguments.data = value;
             continue;
         }
@@ -131,6 +152,25 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
     }
     if (!have_site) {
         throw UsageError{messages.translate("which folder to serve? (souradnice-server [options] SITE)")};
+    }
+    if (arguments.pin && arguments.pin_file) throw UsageError{messages.translate("--pin or --pin-file, not both")};
+    if (arguments.pin_file) {
+        std::ifstream file(*arguments.pin_file);
+        std::string line;
+        if (!file || !std::getline(file, line))
+            throw UsageError{fill(messages.translate("--pin-file %s: cannot read it"),
+                                  {souradnice::escape_controls(*arguments.pin_file)})};
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        if (!souradnice::teacher::valid_pin(line))
+            throw UsageError{fill(messages.translate("--pin-file %s: its first line is not 4 to 12 digits"),
+                                  {souradnice::escape_controls(*arguments.pin_file)})};
+        arguments.pin = line;
+    } else if (!arguments.pin) {
+        if (const char* from_environment = std::getenv("SOURADNICE_PIN")) {
+            if (!souradnice::teacher::valid_pin(from_environment))
+                throw UsageError{messages.translate("SOURADNICE_PIN: not 4 to 12 digits")};
+            arguments.pin = from_environment;
+        }
     }
     return arguments;
 }
@@ -211,6 +251,10 @@ int serve(const Messages& messages, const Arguments& arguments) {
         std::fprintf(stderr, "souradnice-server: %s\n", echoed(error.what()).c_str());
         return 1;
     }
+    if (arguments.pin_seen)
+        std::fprintf(stderr, "souradnice-server: %s\n",
+                     messages.translate("--pin: every user of this computer can read it (ps); "
+                                        "--pin-file or SOURADNICE_PIN keep it to you"));
     const std::string pin = arguments.pin ? *arguments.pin : souradnice::teacher::new_pin();
     const auto urls = listener->urls();
     ServerOptions options;
@@ -220,7 +264,25 @@ int serve(const Messages& messages, const Arguments& arguments) {
     souradnice::teacher::ClassOptions class_options{.pin = pin};
     for (const ServedUrl& url : urls) {
         if (!url.loopback) class_options.pupil_addresses.push_back(url.url);
+        // "http://HOST:PORT/": the routes answer for each announced host.
+        std::string_view host = url.url;
+        if (host.starts_with("http://")) host.remove_prefix(7);
+        host = host.substr(0, host.find('/'));
+        const std::string name = souradnice::teacher::host_of(host);
+        if (!name.empty()) class_options.names.push_back(name);
     }
+    for (const std::string& name : arguments.names) class_options.names.push_back(name);
+    // The teacher sits at this computer: its own address first.
+    const std::string own_url = urls.empty() ? std::string() : (urls.back().loopback ? urls.back() : urls.front()).url;
+    // The first link goes in the announcement below, each next one in the
+    // log as the last is used.
+    auto first_link = std::make_shared<std::string>();
+    auto log_line = std::make_shared<std::function<void(const std::string&)>>();
+    class_options.login_link = [&messages, own_url, first_link, log_line](const std::string& token) {
+        const std::string link = own_url + "ucitel?vstup=" + token;
+        if (!*log_line) *first_link = link;
+        else (*log_line)(fill(messages.translate("the teacher's link was used; the next one: %s"), {link}));
+    };
     // The summary says again where the pupils find the page: the announcement
     // above has long scrolled away.
     std::string pupils_at;
@@ -239,7 +301,7 @@ int serve(const Messages& messages, const Arguments& arguments) {
                      std::to_string(summary.refused), pupils_at});
     };
     // One write a line, so that lines from elsewhere never split one.
-    options.log = [](const std::string& line) {
+    *log_line = [](const std::string& line) {
         const std::string text = line + "\n";
         for (std::size_t at = 0; at < text.size();) {
             const ssize_t written = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
@@ -248,19 +310,20 @@ int serve(const Messages& messages, const Arguments& arguments) {
             at += static_cast<std::size_t>(written);
         }
     };
+    options.log = *log_line;
     Server server(std::move(*listener), std::move(options));
 
     std::puts(fill(messages.translate("Souřadnice from %s, for the pupils at:"), {echoed(site->root())}).c_str());
     for (const ServedUrl& url : urls) {
         std::printf("  %s%s\n", url.url.c_str(), url.loopback ? messages.translate("  (this computer only)") : "");
     }
-    // The teacher sits at this computer: its own address first.
-    if (!urls.empty()) {
-        const ServedUrl& own = urls.back().loopback ? urls.back() : urls.front();
-        std::puts(fill(messages.translate("The teacher's page: %sucitel"), {own.url}).c_str());
-    }
-    if (arguments.pin) std::puts(messages.translate("Its PIN: the one given with --pin."));
-    else std::puts(fill(messages.translate("Its PIN: %s"), {pin}).c_str());
+    // The PIN is never on this screen, which the class may see: the link
+    // logs in once on this computer, the teacher's page shows the PIN.
+    std::puts("");
+    std::puts(fill(messages.translate("The teacher's page on this computer (a link for one login): %s"),
+                   {*first_link}).c_str());
+    if (arguments.pin) std::puts(messages.translate("On another device: /ucitel and the PIN you gave."));
+    else std::puts(messages.translate("On another device: /ucitel and the PIN the teacher's page shows."));
     std::puts(messages.translate("Ctrl+C stops the server."));
     std::fflush(stdout);
 

@@ -1,7 +1,11 @@
 #include "teacher/class_routes.h"
 
+#include <arpa/inet.h>
 #include <sys/random.h>
 
+#include <algorithm>
+
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -34,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* cookie_name = "ucitel";
 constexpr std::size_t session_limit = 16;  // browsers of the teacher logged in at once
+constexpr const char* link_name = "vstup";  // /ucitel?vstup=TOKEN
 
 void random_bytes(void* into, std::size_t size) {
     auto* at = static_cast<unsigned char*>(into);
@@ -86,6 +91,16 @@ private:
     std::mutex mutex_;
     std::map<std::string, Window> counts_;
 };
+
+// What the limits count as one device: an IPv4 address, or an IPv6 /64 (a
+// device may take any number of addresses of its network's /64).
+std::string device_of(const std::string& client) {
+    in6_addr six{};
+    if (::inet_pton(AF_INET6, client.c_str(), &six) != 1) return client;
+    std::string network = "/64 ";
+    for (int i = 0; i < 8; ++i) network += std::to_string(six.s6_addr[i]) + ".";
+    return network;
+}
 
 Response text_response(int status, std::string body, std::string note = {}) {
     Response r;
@@ -230,24 +245,81 @@ struct ClassState {
     RateLimit requests;
     RateLimit pin_tries;
     PassPoints points;
+    RateLimit pin_tries_everywhere{options.pin_tries_everywhere};
+
+    struct Session {
+        std::string token;
+        Clock::time_point ends;
+    };
     std::mutex sessions_mutex;
-    std::deque<std::string> sessions;  // the teacher's cookies, newest last
+    std::deque<Session> sessions;  // the teacher's cookies, newest last
+    std::string link_token;        // the one-time login link's, until it is spent
 
     bool teacher(const Request& request) {
         const std::string token = cookie_value(request, cookie_name);
         if (token.size() != 64) return false;
+        const auto now = Clock::now();
         const std::lock_guard lock(sessions_mutex);
+        std::erase_if(sessions, [&](const Session& s) { return s.ends <= now; });
         bool found = false;
-        for (const std::string& s : sessions) found = same_secret(s, token) || found;
+        for (const Session& s : sessions) found = same_secret(s.token, token) || found;
         return found;
     }
 
     std::string new_session() {
         std::string token = random_hex(32);
         const std::lock_guard lock(sessions_mutex);
-        sessions.push_back(token);
+        sessions.push_back({token, Clock::now() + session_length});
         if (sessions.size() > session_limit) sessions.pop_front();
         return token;
+    }
+
+    void end_session(const Request& request) {
+        const std::string token = cookie_value(request, cookie_name);
+        const std::lock_guard lock(sessions_mutex);
+        std::erase_if(sessions, [&](const Session& s) { return same_secret(s.token, token); });
+    }
+
+    // A new one-time link, told to whoever prints it.
+    void new_link() {
+        std::string token = random_hex(16);
+        {
+            const std::lock_guard lock(sessions_mutex);
+            link_token = token;
+        }
+        if (options.login_link) options.login_link(token);
+    }
+
+    // Whether the request carries the login link's token (it is not spent).
+    bool has_link(const Request& request) {
+        const std::string* token = request.query_value(link_name);
+        if (!token || token->size() != 32) return false;
+        const std::lock_guard lock(sessions_mutex);
+        return same_secret(*token, link_token);
+    }
+
+    // Spends the link's token if the request has it: true then, and the
+    // next link is made.
+    bool spend_link(const Request& request) {
+        const std::string* token = request.query_value(link_name);
+        if (!token || token->size() != 32) return false;
+        {
+            const std::lock_guard lock(sessions_mutex);
+            if (!same_secret(*token, link_token)) return false;
+            link_token.clear();
+        }
+        new_link();
+        return true;
+    }
+
+    // Whether the Host the request was sent to is one of ours.
+    bool own_host(const Request& request) const {
+        const std::string* header = request.header("Host");
+        if (!header) return false;
+        const std::string host = host_of(*header);
+        if (host.empty()) return false;
+        if (host == "localhost" || host == "127.0.0.1" || host == "[::1]") return true;
+        return std::ranges::find(options.names, host) != options.names.end();
     }
 
     json table() {
@@ -340,18 +412,30 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
     });
 }
 
+// To the teacher's page, logged in.
+Response logged_in(ClassState& c) {
+    Response r = page_response(303, "");
+    r.headers.emplace_back("Location", "/ucitel");
+    r.headers.emplace_back("Set-Cookie", std::string(cookie_name) + "=" + c.new_session() + "; Path=/ucitel; Max-Age=" +
+                                             std::to_string(std::chrono::seconds(session_length).count()) +
+                                             "; HttpOnly; SameSite=Strict");
+    return r;
+}
+
 Response login(ClassState& c, const Request& request) {
     std::string pin;
     for (const auto& [name, value] : server::parse_query(request.body))
         if (name == "pin") pin = value;
-    if (!c.pin_tries.allow(request.client))
+    // A device's tries first, so that one device's flood leaves the others'
+    // tries to the limit of all.
+    if (!c.pin_tries.allow(device_of(request.client)))
         return page_response(429, login_page("Příliš mnoho pokusů. Zkuste to za minutu."), "PIN tries over the limit");
+    if (!c.pin_tries_everywhere.allow("all"))
+        return page_response(429, login_page("Příliš mnoho pokusů ze všech zařízení. Zkuste to za minutu, "
+                                             "nebo se přihlaste odkazem z okna serveru."),
+                             "PIN tries of all devices over the limit");
     if (!same_secret(pin, c.options.pin)) return page_response(403, login_page("Špatný PIN."), "wrong PIN");
-    Response r = page_response(303, "");
-    r.headers.emplace_back("Location", "/ucitel");
-    r.headers.emplace_back("Set-Cookie", std::string(cookie_name) + "=" + c.new_session() +
-                                             "; Path=/ucitel; HttpOnly; SameSite=Strict");
-    return r;
+    return logged_in(c);
 }
 
 // A change asked for by the teacher's own page: fetch sends this header, a
@@ -380,6 +464,35 @@ std::string new_pin() {
     return pin;
 }
 
+std::string host_of(std::string_view header) {
+    std::string_view host = header;
+    std::string_view port;
+    if (host.starts_with('[')) {
+        const std::size_t end = host.find(']');
+        if (end == std::string_view::npos) return {};
+        port = host.substr(end + 1);
+        host = host.substr(0, end + 1);
+        if (!port.empty() && !port.starts_with(':')) return {};
+        for (char ch : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(ch)) && ch != ':' && ch != '.') return {};
+    } else {
+        const std::size_t colon = host.find(':');
+        if (colon != std::string_view::npos) {
+            port = host.substr(colon);
+            host = host.substr(0, colon);
+        }
+        for (char ch : host)
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '.') return {};
+    }
+    if (host.empty() || host == "[]" || port == ":") return {};
+    if (!port.empty())
+        for (char ch : port.substr(1))
+            if (ch < '0' || ch > '9') return {};
+    std::string lower(host);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
+
 bool same_secret(std::string_view a, std::string_view b) {
     // Every byte of the longer one is looked at whatever the other holds.
     const std::size_t n = std::max(a.size(), b.size());
@@ -394,19 +507,30 @@ bool same_secret(std::string_view a, std::string_view b) {
 
 std::vector<server::Route> class_routes(results::ResultStore& store, ClassOptions options) {
     if (!valid_pin(options.pin)) throw std::invalid_argument("the PIN is not 4 to 12 digits");
+    for (std::string& name : options.names) {
+        const std::string host = host_of(name);
+        if (host.empty()) throw std::invalid_argument("not a host's name: " + name);
+        name = host;
+    }
     auto c = std::make_shared<ClassState>(store, std::move(options));
     if (!store.class_code()) store.set_class_code(code_of_now());
+    c->new_link();
 
     // Every route counts against its client's requests first; the teacher's
     // need the cookie, and the teacher's changes come from the page itself.
     enum class Who { anyone, teacher, teachers_page };
+    // The teacher's own requests, and the login link's, are not counted: a
+    // flood from her computer's address must not lock her out.
     const auto refused = [c](const Request& request, Who who) -> std::optional<Response> {
-        if (!c->requests.allow(request.client)) {
+        if (!c->own_host(request))
+            return text_response(421, "Tento server se tak nejmenuje.\n", "Host not one of the server's names");
+        const bool teacher = c->teacher(request);
+        if (!teacher && !c->has_link(request) && !c->requests.allow(device_of(request.client))) {
             Response r = text_response(429, "Příliš mnoho požadavků.\n", "requests over the limit");
             r.headers.emplace_back("Retry-After", "60");
             return r;
         }
-        if ((who != Who::anyone && !c->teacher(request)) || (who == Who::teachers_page && !from_page(request)))
+        if ((who != Who::anyone && !teacher) || (who == Who::teachers_page && !from_page(request)))
             return text_response(403, "Jen pro učitele: /ucitel\n", "no teacher's cookie");
         return std::nullopt;
     };
@@ -457,7 +581,16 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
             post_report(*c, request, std::move(reply));
         }),
         now("GET", "/ucitel", Who::anyone, 0, [c](const Request& request) {
+            if (request.query_value(link_name)) {
+                if (c->spend_link(request)) return logged_in(*c);
+                return page_response(403, login_page("Tento odkaz už byl použit nebo neplatí: nový vypsal "
+                                                     "server ve svém okně, nebo zadejte PIN."),
+                                     "login link not the current one");
+            }
             return c->teacher(request) ? page_response(200, teacher_page()) : page_response(200, login_page(""));
+        }),
+        now("GET", "/ucitel/pin", Who::teacher, 0, [c](const Request&) {
+            return json_response(200, {{"pin", c->options.pin}});
         }),
         later("GET", "/ucitel/data", Who::teacher, 0, [read](const Request&, server::Reply reply) {
             read(reply, [](ClassState& state) { return json_response(200, state.table()); });
@@ -478,6 +611,12 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         now("GET", "/ucitel/", Who::teacher, 0, not_found),
         later("POST", "/ucitel/prihlaseni", Who::anyone, 4096, [c](const Request& request, server::Reply reply) {
             reply(login(*c, request));
+        }),
+        now("POST", "/ucitel/odhlaseni", Who::teachers_page, 4096, [c](const Request& request) {
+            c->end_session(request);
+            Response r = json_response(200, {{"ok", true}});
+            r.headers.emplace_back("Set-Cookie", std::string(cookie_name) + "=; Path=/ucitel; Max-Age=0; HttpOnly; SameSite=Strict");
+            return r;
         }),
         later("POST", "/ucitel/smazat", Who::teachers_page, 4096, [c](const Request&, server::Reply reply) {
             // «smazáno» only once the names are gone from every file.

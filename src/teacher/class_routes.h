@@ -8,16 +8,25 @@
 //   POST /api/vysledky         one pass (JSON), marked here; 200 only once it is kept,
 //                              else 503 «neuloženo»; 409 under another code than the lesson's
 //   GET  /ucitel               the PIN form, or with the teacher's cookie the page
+//   GET  /ucitel?vstup=TOKEN   the one-time link printed at start; sets the cookie
 //   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
+//   POST /ucitel/odhlaseni     ends the session                 (cookie)
+//   GET  /ucitel/pin           the PIN, for the teacher's other devices (cookie)
 //   GET  /ucitel/data          the table and the pupils' addresses as JSON (cookie)
 //   GET  /ucitel/vysledky.csv  the CSV                    (cookie)
 //   POST /ucitel/kod           a new class code           (cookie)
 //   POST /ucitel/smazat        clears the class; «smazáno» once the names are gone (cookie)
 //
+// They answer only for a Host that is one of the server's own names, so that
+// a page elsewhere whose name is made to point here (DNS rebinding) reads
+// nothing: others get 421.
+//
 // Whatever touches the results file answers later, from the store's or the
 // reads' own thread, so the server's threads go on serving the site.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,13 +40,24 @@ namespace souradnice::teacher {
 struct ClassOptions {
     std::string pin;                     // what the teacher types; never logged
     unsigned requests_per_minute = 240;  // from one address, to these routes
-    unsigned pin_tries_per_minute = 5;   // wrong PINs from one address
+    unsigned pin_tries_per_minute = 5;   // PINs from one address (an IPv6 /64 is one)
+    unsigned pin_tries_everywhere = 20;  // PINs from all addresses together, a minute
     std::size_t report_limit = 4096;     // bytes of one pass's report
     // Where the pupils' computers reach the page ("http://192.168.1.20:8000/"):
     // the teacher's link is made from the first, as the teacher's own
     // browser may be on this computer's loopback address.
     std::vector<std::string> pupil_addresses{};
+    // The Host names the routes answer for besides localhost and the
+    // loopback addresses ("192.168.1.20", "[fe80::1]", "ucebna.skola.cz"),
+    // without a port.
+    std::vector<std::string> names{};
+    // Given each one-time login token: the first before class_routes
+    // returns, a new one whenever the last is spent. /ucitel?vstup=TOKEN.
+    std::function<void(const std::string& token)> login_link{};
 };
+
+// How long a teacher's login lasts.
+inline constexpr std::chrono::hours session_length{12};
 
 // The routes over store, which must outlive the server.
 std::vector<server::Route> class_routes(results::ResultStore& store, ClassOptions options);
@@ -47,6 +67,10 @@ std::string new_pin();
 
 // Whether a PIN is one the server takes: 4 to 12 digits.
 bool valid_pin(std::string_view pin);
+
+// The host of a Host header, lower case, without its port ("[::1]:8000" →
+// "[::1]"); empty when it is not a host's shape.
+std::string host_of(std::string_view header);
 
 // Equality in a time that does not depend on where the texts differ.
 bool same_secret(std::string_view a, std::string_view b);

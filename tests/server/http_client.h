@@ -160,7 +160,7 @@ inline std::optional<Reply> request(std::uint16_t port, const std::string& metho
                                     const std::string& headers = "", const std::string& body = "",
                                     const char* from = "127.0.0.1") {
     RawClient client(port, from);
-    std::string text = method + " " + target + " HTTP/1.1\r\nHost: test\r\n" + headers;
+    std::string text = method + " " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers;
     if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     client.send(text + "\r\n" + body);
     return client.read_reply(method == "HEAD");

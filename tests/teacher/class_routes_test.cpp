@@ -60,6 +60,10 @@ constexpr const char* as_json = "Content-Type: application/json\r\n";
 class ClassRoutes : public ::testing::Test {
 protected:
     explicit ClassRoutes(ClassOptions options = {.pin = "4821"}) {
+        options.login_link = [this](const std::string& token) {
+            const std::lock_guard lock(links_mutex);
+            links.push_back(token);
+        };
         site.write("index.html", "<p>page</p>");
         store = std::make_unique<results::SqliteStore>(data.path() / "vysledky.sqlite");
         store->set_class_code(lesson);
@@ -98,6 +102,25 @@ protected:
         return found;
     }
 
+    // The one-time login links' tokens, as the server gave them.
+    std::string link(std::size_t i) {
+        const std::lock_guard lock(links_mutex);
+        return i < links.size() ? links[i] : std::string();
+    }
+
+    // A request sent to another Host than the helper's.
+    std::optional<server::testing::Reply> to_host(const std::string& host, const std::string& method,
+                                                  const std::string& path, const std::string& headers = "",
+                                                  const std::string& body = "", const char* from = "127.0.0.1") {
+        server::testing::RawClient client(running->port, from);
+        std::string text = method + " " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + headers;
+        if (!body.empty()) text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        client.send(text + "\r\n" + body);
+        return client.read_reply();
+    }
+
+    std::mutex links_mutex;
+    std::vector<std::string> links;
     server::testing::ScratchFolder site;
     server::testing::ScratchFolder data;
     std::unique_ptr<results::SqliteStore> store;
@@ -242,6 +265,11 @@ TEST_F(ClassRoutes, BadReportsAreRefusedWith400AndOneLogLineEach) {
         {with([](json& j) { j["extra"] = 1; }), "not the fields"},
         {with([](json& j) { j["pass"] = "1"; }), "wrong type"},
         {with([](json& j) { j["pass"] = 1.5; }), "wrong type"},
+        // Numbers beyond 32 bits that a cut would bring into range.
+        {with([](json& j) { j["pass"] = 4294967297LL; }), "the pass is not 1 to 50"},
+        {with([](json& j) { j["seconds"] = 4294967396LL; }), "the time is not"},
+        {with([](json& j) { j["pass"] = 51; }), "the pass is not 1 to 50"},
+        {with([](json& j) { j["pass"] = 0; }), "the pass is not 1 to 50"},
         {with([](json& j) { j["name"] = "Eva\u001b[2J"; }), "name"},
         {with([](json& j) { j["name"] = std::string(41, 'x'); }), "name"},
         {with([](json& j) { j["answers"][2]["x"] = "=1+1"; }), "whole number"},
@@ -354,6 +382,160 @@ TEST_F(ClassRoutes, EveryPathAnswersThroughItsOwnRow) {
             EXPECT_TRUE(reply->header("content-type").starts_with(c.type_or_allow))
                 << c.method << " " << c.path << ": " << reply->header("content-type");
     }
+}
+
+TEST_F(ClassRoutes, APinWrongInAnyOneDigitOrItsLengthIsRefused) {
+    // Each from an address of its own, under its limit of tries.
+    const char* wrong[] = {"5821", "4921", "4831", "4822", "482", "48210", "04821", ""};
+    int from = 10;
+    for (const char* pin : wrong) {
+        const std::string address = "127.0.0." + std::to_string(from++);
+        const auto reply = request(running->port, "POST", "/ucitel/prihlaseni", "", std::string("pin=") + pin,
+                                   address.c_str());
+        EXPECT_EQ(reply->status, 403) << pin;
+        EXPECT_TRUE(reply->header("set-cookie").empty()) << pin;
+    }
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4821", "127.0.0.30")->status, 303);
+}
+
+TEST_F(ClassRoutes, TheOneTimeLinkLogsInOnceAndANewOneIsGiven) {
+    const std::string first = link(0);
+    ASSERT_EQ(first.size(), 32u);  // 128 bits
+    EXPECT_EQ(link(1), "");
+    const auto used = request(running->port, "GET", "/ucitel?vstup=" + first);
+    ASSERT_EQ(used->status, 303);
+    const std::string cookie = used->header("set-cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+    EXPECT_NE(cookie.find("Max-Age=43200"), std::string::npos);  // twelve hours
+    const std::string session = "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/data", session)->status, 200);
+
+    // Spent: again it logs in no one; the next link does.
+    const auto again = request(running->port, "GET", "/ucitel?vstup=" + first);
+    EXPECT_EQ(again->status, 403);
+    EXPECT_TRUE(again->header("set-cookie").empty());
+    const std::string next = link(1);
+    ASSERT_EQ(next.size(), 32u);
+    EXPECT_NE(next, first);
+    std::string guessed = next;
+    guessed.back() = guessed.back() == '0' ? '1' : '0';
+    EXPECT_EQ(request(running->port, "GET", "/ucitel?vstup=" + guessed)->status, 403);
+    // A link is in no log line before it is used.
+    for (const std::string& line : running->log->taken()) EXPECT_EQ(line.find(next), std::string::npos) << line;
+    EXPECT_EQ(request(running->port, "GET", "/ucitel?vstup=" + next)->status, 303);
+}
+
+TEST_F(ClassRoutes, TheTeacherLogsOutAndSeesThePinOnlyWhenLoggedIn) {
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/pin")->status, 403);
+    const std::string cookie = log_in();
+    const auto pin = request(running->port, "GET", "/ucitel/pin", cookie);
+    ASSERT_EQ(pin->status, 200);
+    EXPECT_EQ(json::parse(pin->body)["pin"], "4821");
+    // Only from the page itself, as every change.
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/odhlaseni", cookie, "{}")->status, 403);
+    const auto out = request(running->port, "POST", "/ucitel/odhlaseni", cookie + "X-Ucitel: 1\r\n", "{}");
+    EXPECT_EQ(out->status, 200);
+    EXPECT_NE(out->header("set-cookie").find("Max-Age=0"), std::string::npos);
+    for (const char* path : {"/ucitel/data", "/ucitel/pin"})
+        EXPECT_EQ(request(running->port, "GET", path, cookie)->status, 403) << path;
+}
+
+// A flood from the teacher's own computer (a page opened from a file there
+// posting wrong PINs and asking for the table) locks out neither her link
+// nor her session.
+class AFloodFromTheTeachersComputer : public ClassRoutes {
+protected:
+    AFloodFromTheTeachersComputer() : ClassRoutes({.pin = "4821", .requests_per_minute = 20}) {}
+};
+
+TEST_F(AFloodFromTheTeachersComputer, LeavesHerLinkAndSessionWorking) {
+    for (int i = 0; i < 10; ++i) request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=1111");
+    for (int i = 0; i < 30; ++i) request(running->port, "GET", "/ucitel/data");
+    EXPECT_EQ(request(running->port, "GET", "/api/trida")->status, 429);
+    EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4821")->status, 429);
+    const auto used = request(running->port, "GET", "/ucitel?vstup=" + link(0));
+    ASSERT_EQ(used->status, 303);
+    const std::string cookie = used->header("set-cookie");
+    const std::string session = "Cookie: " + cookie.substr(0, cookie.find(';')) + "\r\n";
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(request(running->port, "GET", "/ucitel/data", session)->status, 200) << i;
+    EXPECT_EQ(request(running->port, "GET", "/ucitel", session)->status, 200);
+}
+
+class ManyDevicesGuess : public ClassRoutes {
+protected:
+    ManyDevicesGuess() : ClassRoutes({.pin = "4821", .pin_tries_everywhere = 8}) {}
+};
+
+TEST_F(ManyDevicesGuess, AllTheirTriesTogetherAreLimited) {
+    // Each device under its own limit; together over the limit of all.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=1111",
+                          ("127.0.1." + std::to_string(i)).c_str())->status, 403);
+    const auto refused = request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=4821", "127.0.2.1");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_TRUE(refused->header("set-cookie").empty());
+    EXPECT_EQ(request(running->port, "GET", "/ucitel?vstup=" + link(0), "", "", "127.0.2.1")->status, 303);
+}
+
+// Only for the server's own names: a page elsewhere whose name is made to
+// point here (DNS rebinding) gets nothing of the class.
+class UnderItsNames : public ClassRoutes {
+protected:
+    UnderItsNames() : ClassRoutes({.pin = "4821", .names = {"192.168.1.20", "Ucebna.Skola.cz", "[fd00::20]"}}) {}
+};
+
+TEST_F(UnderItsNames, TheRoutesAnswerOnlyForTheServersOwnNames) {
+    const std::string cookie = log_in();
+    const std::string report = report_json(results::sample::pass("report-0001", "Eva")).dump();
+    struct Path {
+        const char* method;
+        std::string path;
+        std::string headers;
+        std::string body;
+        int status;  // for one of our names
+    };
+    const Path paths[] = {
+        {"GET", "/api/trida", "", "", 200},
+        {"POST", "/api/vysledky", as_json, report, 200},
+        {"GET", "/ucitel", "", "", 200},
+        {"GET", "/ucitel/data", cookie, "", 200},
+        {"GET", "/ucitel/vysledky.csv", cookie, "", 200},
+        {"POST", "/ucitel/prihlaseni", "", "pin=4821", 303},
+        {"GET", "/ucitel?vstup=" + std::string(32, '0'), "", "", 403},
+    };
+    const std::pair<const char*, bool> hosts[] = {
+        {"localhost", true}, {"LOCALHOST:8000", true}, {"127.0.0.1:8000", true}, {"[::1]:8000", true},
+        {"192.168.1.20:8000", true}, {"ucebna.skola.cz", true}, {"[FD00::20]:8000", true},
+        {"evil.example", false}, {"evil.example:8000", false}, {"localhost.evil.example", false},
+        {"192.168.1.21:8000", false}, {"ucebna.skola.cz.evil.example", false}, {"127.0.0.1:8000@evil", false},
+        {"", false},
+    };
+    int device = 0;
+    for (const auto& [host, ours] : hosts) {
+        // Each host's PIN from a device of its own, under its limit of tries.
+        const std::string from = "127.0.3." + std::to_string(++device);
+        for (const Path& p : paths) {
+            const auto reply = to_host(host, p.method, p.path, p.headers, p.body, from.c_str());
+            ASSERT_TRUE(reply) << host << " " << p.path;
+            EXPECT_EQ(reply->status, ours ? p.status : 421) << host << " " << p.method << " " << p.path;
+            if (!ours) {
+                EXPECT_TRUE(reply->header("set-cookie").empty()) << host << " " << p.path;
+            }
+        }
+    }
+    // The site's own files are anyone's.
+    EXPECT_EQ(to_host("evil.example", "GET", "/index.html")->status, 200);
+}
+
+TEST(HostNames, TheHostOfAHostHeader) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"localhost", "localhost"}, {"LocalHost:8000", "localhost"}, {"[::1]:80", "[::1]"},
+        {"[FD00::20]", "[fd00::20]"}, {"192.168.1.20:8000", "192.168.1.20"}, {"a-b.c", "a-b.c"},
+        {"", ""}, {":8000", ""}, {"host:", ""}, {"host:80x", ""}, {"ho st", ""}, {"[::1", ""},
+        {"[::1]x", ""}, {"[]:80", ""}, {"a@b", ""}, {"a:1:2", ""}, {"[g::1]", ""},
+    };
+    for (const auto& [header, host] : cases) EXPECT_EQ(host_of(header), host) << header;
 }
 
 TEST_F(ClassRoutes, WrongPinsFromOneAddressAreLimited) {

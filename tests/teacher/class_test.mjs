@@ -438,13 +438,22 @@ test('refusals: bad reports, no PIN, a flooding client', async () => {
   await server.stop();
 });
 
-test('without --pin the server draws a PIN, says it at the start and logs it nowhere', async () => {
+test('without --pin the server draws a PIN, prints and logs it nowhere, and the teacher\'s page shows it when asked', async () => {
   const server = await startServer(join(scratch, 'drawn'), 0, { withPin: false });
-  const drawn = /^Its PIN: (\d{6})$/m.exec(server.out())?.[1];
-  assert.ok(drawn, server.out());
-  assert.match(server.out(), /^The teacher's page: http:\/\/127\.0\.0\.1:\d+\/ucitel$/m);
+  const link = /^The teacher's page on this computer \(a link for one login\): (http:\/\/127\.0\.0\.1:\d+\/ucitel\?vstup=[0-9a-f]{32})$/m
+      .exec(server.out())?.[1];
+  assert.ok(link, server.out());
+  const teacher = await (await browser.newContext()).newPage();
+  await teacher.goto(link);
+  assert.equal(new URL(teacher.url()).search, '', 'the token left the address bar');
+  await teacher.locator('#show-pin').click();
+  await teacher.locator('#pin').waitFor({ state: 'visible' });
+  const drawn = await teacher.locator('#pin').textContent();
+  assert.match(drawn, /^\d{6}$/);
+  assert.equal(server.out().includes(drawn), false, server.out());
   assert.deepEqual((await table(server, drawn)).pupils, []);
   assert.equal(server.log().includes(drawn), false);
+  await teacher.context().close();
   await server.stop();
 });
 

@@ -107,6 +107,20 @@
     refresh();
   });
 
+  // The PIN only when asked for: the screen may be the one the class sees.
+  $('show-pin').addEventListener('click', async () => {
+    const shown = $('pin');
+    if (!shown.hidden) { shown.hidden = true; shown.textContent = ''; return; }
+    const response = await fetch('/ucitel/pin', { cache: 'no-store' });
+    if (!response.ok) return;
+    shown.textContent = (await response.json()).pin;
+    shown.hidden = false;
+  });
+  $('logout').addEventListener('click', async () => {
+    await post('/ucitel/odhlaseni');
+    location.reload();
+  });
+
   refresh();
   setInterval(refresh, 2000);
 })();

@@ -207,7 +207,7 @@ TEST(SickDisk, ClearingFinishesItsWipeAfterAReaderAndAfterAKill) {
         const std::string cookie = log_in(server->port);
         auto cleared = std::async(std::launch::async, [&] {
             souradnice::server::testing::RawClient client(server->port);
-            client.send("POST /ucitel/smazat HTTP/1.1\r\nHost: test\r\n" + cookie +
+            client.send("POST /ucitel/smazat HTTP/1.1\r\nHost: localhost\r\n" + cookie +
                         "X-Ucitel: 1\r\nContent-Length: 2\r\n\r\n{}");
             return client.read_reply(false, 30);
         });
