@@ -319,7 +319,6 @@ int serve(const Messages& messages, const Arguments& arguments) {
     }
     // The PIN is never on this screen, which the class may see: the link
     // logs in once on this computer, the teacher's page shows the PIN.
-    std::puts("");
     std::puts(fill(messages.translate("The teacher's page on this computer (a link for one login): %s"),
                    {*first_link}).c_str());
     if (arguments.pin) std::puts(messages.translate("On another device: /ucitel and the PIN you gave."));

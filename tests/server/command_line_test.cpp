@@ -276,7 +276,7 @@ TEST(CommandLine, TheAnnouncementSpeaksTheUsersLanguage) {
             EXPECT_NE(czech_lines[i], english_lines[i]);
         }
     }
-    EXPECT_NE(czech.text().find("učitele: http://127.0.0.1:" + std::to_string(czech_urls[0].second) + "/ucitel\n"),
+    EXPECT_NE(czech.text().find("přihlášení): http://127.0.0.1:" + std::to_string(czech_urls[0].second) + "/ucitel?vstup="),
               std::string::npos) << czech.text();
     EXPECT_EQ(czech.text().find("2468"), std::string::npos) << "a PIN given is never shown";
     EXPECT_EQ(english.interrupt(), 0);
