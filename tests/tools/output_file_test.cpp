@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -166,7 +167,12 @@ TEST_F(OutputFiles, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
         SCOPED_TRACE(c.program + " " + c.args.front());
         std::ofstream(target) << "last week's";
         const std::string log = (dir / "strace.log").string();
-        std::vector<std::string> args = {"-f", "-y", "-qq", "-s", "0", "-o", log, "-e",
+        // LeakSanitizer cannot run under ptrace: a sanitized tool checks all
+        // else but leaks here (the other tests check those).
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string no_leaks = "ASAN_OPTIONS=" + std::string(asan ? asan : "") + (asan ? ":" : "") +
+                                     "detect_leaks=0";
+        std::vector<std::string> args = {"-f", "-y", "-qq", "-s", "0", "-E", no_leaks, "-o", log, "-e",
                                          "trace=write,pwrite64,writev,fsync,fdatasync,rename,renameat,renameat2",
                                          c.program};
         args.insert(args.end(), c.args.begin(), c.args.end());
