@@ -59,6 +59,14 @@ if(TARGET souradnice-replay)
             FIXTURES_REQUIRED web_site
             TIMEOUT 600)
     endforeach()
+    # What the page keeps on the device through a bad network: the worker's
+    # files, and the passes a class server refuses for now.
+    add_test(NAME web_kept
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/kept_test.mjs
+            --web ${SOURADNICE_WEB_BUILD_DIR}/web)
+    set_tests_properties(web_kept PROPERTIES
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 300)
     # The pupil's answer sheet beside the reading exercise.
     add_test(NAME web_sheet
         COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sheet_test.mjs
