@@ -39,6 +39,13 @@ TEST(Marking, AnAnswerIsRightOnlyWhenBothCoordinatesAreThePoints) {
     for (const auto& c : cases)
         EXPECT_EQ(answer_right(c.x, c.y, -11, 8), c.right) << c.x << ";" << c.y;
     EXPECT_TRUE(answer_right("-0", "0", 0, 0));
+    // A blank is no number, not 0: wrong on an axis and at the origin too.
+    const struct {
+        std::string_view x, y;
+        int right_x, right_y;
+    } blanks[] = {{"", "-3", 0, -3}, {"7", "", 7, 0}, {"", "", 0, 0}};
+    for (const auto& b : blanks)
+        EXPECT_FALSE(answer_right(b.x, b.y, b.right_x, b.right_y)) << b.x << ";" << b.y;
 }
 
 // A pass whose points make every mistake and every overlap of two possible:

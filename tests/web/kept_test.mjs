@@ -124,9 +124,11 @@ test('a pass the server refuses for now (503, 429) stays on the device and goes 
     await page.waitForFunction(() => window.souradnice.waiting);
     await page.fill('#sheet input[name="pupil-name"]', 'Eva Nová');
     await page.click('#sheet .class-results button[type="submit"]');
-    // One row written is enough for the pass to be marked and reported.
+    // One row written is enough for the pass to be marked and reported,
+    // once the pupil says yes to checking with rows empty.
     await page.fill('#sheet input[name="Ax"]', '1');
     await page.click('#sheet .check');
+    await page.click('#sheet .ask .yes');
 
     // Nothing else happens on the page: no reload, no "online" event. Each
     // refusal leaves the report waiting, and the same report comes again.

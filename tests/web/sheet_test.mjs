@@ -132,6 +132,30 @@ test('keyboard: typed into the sheet, not the drill; marked against its points',
   await page.context().close();
 });
 
+test('a field left blank is wrong, also where the point\'s coordinate is 0', async () => {
+  const time = '09:00:04.00';
+  const page = await open(suite.server.url + '?clock=' + time, { viewport: { width: 1280, height: 720 } });
+  await drillKey(page, '2');
+  const answers = replayAnswers(time, '2x');
+  // A point on the y axis written without its x, one on the x axis without its y.
+  const onYAxis = answers.find(a => a.x === 0 && a.y !== 0);
+  const onXAxis = answers.find(a => a.y === 0 && a.x !== 0);
+  assert.ok(onYAxis && onXAxis, JSON.stringify(answers));
+  for (const row of written(answers)) {
+    await page.fill(`#sheet input[name="${row.letter}x"]`, row.letter === onYAxis.letter ? '' : row.x);
+    await page.fill(`#sheet input[name="${row.letter}y"]`, row.letter === onXAxis.letter ? '' : row.y);
+  }
+  await page.click('#sheet .check');
+  await page.evaluate(() => window.souradnice.waiting = false);
+  await page.click('#sheet .ask .yes');
+  await page.waitForFunction(() => window.souradnice.waiting);
+  assert.deepEqual((await sheetRows(page)).map(r => r.mark),
+      answers.map(a => (a === onYAxis || a === onXAxis ? 'wrong' : 'right')));
+  assert.equal(await page.textContent('#sheet .score'), 'Správně 8 z 10');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('touch: the page\'s keys type into the focused field; the drill gets them again after', async () => {
   const time = '10:02:33.00';
   const page = await open(suite.server.url + '?clock=' + time,
