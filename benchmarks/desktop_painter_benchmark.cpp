@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/palette.h"
-#include "drill/drill.h"
-#include "hosts/window_painter.h"
+#include "headless/run_to_end.h"
 #include "hosts/script_host.h"
+#include "hosts/window_painter.h"
 #include "services/services.h"
 
 namespace souradnice {
@@ -23,10 +23,7 @@ std::unique_ptr<Screen> plotting_screen(std::string_view keys) {
     for (unsigned char c : keys) events.push_back(KeyEvent::character(c));
     ScriptHost host(events);
     auto services = std::make_unique<Services>(host);
-    try {
-        run_program(*services, run_drill);
-    } catch (const KeysExhausted&) {
-    }
+    run_to_end_of_keys(*services);
     return std::make_unique<Screen>(services->screen);
 }
 

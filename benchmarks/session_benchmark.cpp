@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "drill/drill.h"
+#include "headless/run_to_end.h"
 #include "hosts/script_host.h"
 #include "services/services.h"
 
@@ -34,8 +34,8 @@ void BM_Session(benchmark::State& state) {
     for (auto _ : state) {
         ScriptHost host(keys);
         Services s(host);
-        const int status = run_program(s, run_drill);
-        if (status != 0 || host.keys_left() != 0 || !s.keys.empty()) {
+        const RunEnd end = run_to_end_of_keys(s);
+        if (!end.ended || end.status != 0 || host.keys_left() != 0 || !s.keys.empty()) {
             state.SkipWithError("the session did not end on its last key");
             break;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace souradnice {
@@ -35,6 +36,23 @@ constexpr ScanKey extended_scan_keys[] = {
     {0x49, K::page_up}, {0x4B, K::left}, {0x4D, K::right}, {0x4F, K::end}, {0x50, K::down},
     {0x51, K::page_down}, {0x52, K::insert}, {0x53, K::del}, {0x5B, K::left_meta},
     {0x5C, K::right_meta}, {0x5D, K::menu},
+};
+
+// USB usages of the keys outside the runs in pc_key_from_usb_usage.
+constexpr ScanKey usb_keys[] = {
+    {0x28, K::enter}, {0x29, K::escape}, {0x2A, K::backspace}, {0x2B, K::tab},
+    {0x2C, K::space}, {0x2D, K::minus}, {0x2E, K::equals}, {0x2F, K::left_bracket},
+    {0x30, K::right_bracket}, {0x31, K::backslash}, {0x32, K::backslash}, {0x33, K::semicolon},
+    {0x34, K::apostrophe}, {0x35, K::grave}, {0x36, K::comma}, {0x37, K::period},
+    {0x38, K::slash}, {0x39, K::caps_lock}, {0x46, K::print_screen}, {0x47, K::scroll_lock},
+    {0x48, K::pause}, {0x49, K::insert}, {0x4A, K::home}, {0x4B, K::page_up},
+    {0x4C, K::del}, {0x4D, K::end}, {0x4E, K::page_down}, {0x4F, K::right},
+    {0x50, K::left}, {0x51, K::down}, {0x52, K::up}, {0x53, K::num_lock},
+    {0x54, K::keypad_divide}, {0x55, K::keypad_multiply}, {0x56, K::keypad_minus}, {0x57, K::keypad_plus},
+    {0x58, K::keypad_enter}, {0x62, K::keypad0}, {0x63, K::keypad_period}, {0x64, K::intl_backslash},
+    {0x65, K::menu}, {0xE0, K::left_ctrl}, {0xE1, K::left_shift}, {0xE2, K::left_alt},
+    {0xE3, K::left_meta}, {0xE4, K::right_ctrl}, {0xE5, K::right_shift}, {0xE6, K::alt_gr},
+    {0xE7, K::right_meta},
 };
 
 void append_utf8(std::string& out, char32_t c) {
@@ -85,6 +103,16 @@ std::optional<PcKey> pc_key_from_scan_code(unsigned scan, bool extended) {
         extended ? std::span<const ScanKey>(extended_scan_keys) : plain_scan_keys;
     for (const ScanKey& k : keys)
         if (k.scan == scan) return k.key;
+    return std::nullopt;
+}
+
+std::optional<PcKey> pc_key_from_usb_usage(unsigned usage) {
+    // The runs, in the order of their keys.
+    for (auto [first, last, key] : {std::tuple{0x04u, 0x1Du, K::a}, {0x1Eu, 0x27u, K::digit1},
+                                    {0x3Au, 0x45u, K::f1}, {0x59u, 0x61u, K::keypad1}})
+        if (usage >= first && usage <= last) return plus(key, static_cast<int>(usage - first));
+    for (const ScanKey& k : usb_keys)
+        if (k.scan == usage) return k.key;
     return std::nullopt;
 }
 

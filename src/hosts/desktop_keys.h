@@ -1,6 +1,7 @@
 // The keys of a desktop window, whatever its system: AltGr and Alt+Enter,
-// the letter a layout puts on a key, the PC's scan codes, UTF-16 text, all
-// through the shared press translator (platform/keymap.h).
+// the letter a layout puts on a key, the PC's scan codes and the USB
+// keyboard's usages, UTF-16 text, all through the shared press translator
+// (platform/keymap.h).
 #pragma once
 
 #include <optional>
@@ -26,6 +27,11 @@ std::optional<PcKey> layout_letter(int code, int code_of_a);
 
 // The physical key of a PC scan code (set 1), extended (E0) or not.
 std::optional<PcKey> pc_key_from_scan_code(unsigned scan, bool extended);
+
+// The physical key of a USB keyboard usage (HID usage page 7), which SDL's
+// scan codes are. The non-US # key is the backslash key of the layouts that
+// put it beside Enter.
+std::optional<PcKey> pc_key_from_usb_usage(unsigned usage);
 
 struct DesktopKeyDown {
     bool switch_full_screen = false;

@@ -27,6 +27,7 @@
 
 #include "core/palette.h"
 #include "hosts/desktop_host.h"
+#include "hosts/desktop_keys.h"
 
 namespace souradnice {
 
@@ -36,45 +37,6 @@ extern const int window_icon_size;
 extern const unsigned char window_icon_rgba[];
 
 namespace {
-
-// SDL's scan codes of the keys outside the runs in pc_key.
-using K = PcKey;
-struct ScanKey {
-    SDL_Scancode code;
-    PcKey key;
-};
-#define KEY(name) SDL_SCANCODE_##name
-constexpr ScanKey scan_keys[] = {
-    {KEY(MINUS), K::minus}, {KEY(EQUALS), K::equals}, {KEY(LEFTBRACKET), K::left_bracket},
-    {KEY(RIGHTBRACKET), K::right_bracket}, {KEY(BACKSLASH), K::backslash}, {KEY(NONUSHASH), K::backslash},
-    {KEY(SEMICOLON), K::semicolon}, {KEY(APOSTROPHE), K::apostrophe}, {KEY(GRAVE), K::grave},
-    {KEY(COMMA), K::comma}, {KEY(PERIOD), K::period}, {KEY(SLASH), K::slash}, {KEY(SPACE), K::space},
-    {KEY(NONUSBACKSLASH), K::intl_backslash}, {KEY(RETURN), K::enter}, {KEY(BACKSPACE), K::backspace},
-    {KEY(TAB), K::tab}, {KEY(ESCAPE), K::escape}, {KEY(INSERT), K::insert}, {KEY(DELETE), K::del},
-    {KEY(HOME), K::home}, {KEY(END), K::end}, {KEY(PAGEUP), K::page_up}, {KEY(PAGEDOWN), K::page_down},
-    {KEY(LEFT), K::left}, {KEY(RIGHT), K::right}, {KEY(UP), K::up}, {KEY(DOWN), K::down},
-    {KEY(KP_0), K::keypad0}, {KEY(KP_PERIOD), K::keypad_period}, {KEY(KP_ENTER), K::keypad_enter},
-    {KEY(KP_PLUS), K::keypad_plus}, {KEY(KP_MINUS), K::keypad_minus}, {KEY(KP_MULTIPLY), K::keypad_multiply},
-    {KEY(KP_DIVIDE), K::keypad_divide}, {KEY(PRINTSCREEN), K::print_screen}, {KEY(SCROLLLOCK), K::scroll_lock},
-    {KEY(PAUSE), K::pause}, {KEY(LSHIFT), K::left_shift}, {KEY(RSHIFT), K::right_shift},
-    {KEY(LCTRL), K::left_ctrl}, {KEY(RCTRL), K::right_ctrl}, {KEY(LALT), K::left_alt}, {KEY(RALT), K::alt_gr},
-    {KEY(CAPSLOCK), K::caps_lock}, {KEY(NUMLOCKCLEAR), K::num_lock}, {KEY(LGUI), K::left_meta},
-    {KEY(RGUI), K::right_meta}, {KEY(APPLICATION), K::menu},
-};
-#undef KEY
-
-std::optional<PcKey> pc_key(SDL_Scancode code) {
-    auto run = [code](SDL_Scancode first, SDL_Scancode last, PcKey key) -> std::optional<PcKey> {
-        if (code < first || code > last) return std::nullopt;
-        return static_cast<PcKey>(static_cast<int>(key) + (code - first));
-    };
-    for (auto found : {run(SDL_SCANCODE_A, SDL_SCANCODE_Z, K::a), run(SDL_SCANCODE_1, SDL_SCANCODE_0, K::digit1),
-                       run(SDL_SCANCODE_F1, SDL_SCANCODE_F12, K::f1), run(SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, K::keypad1)})
-        if (found) return found;
-    for (const ScanKey& k : scan_keys)
-        if (k.code == code) return k.key;
-    return std::nullopt;
-}
 
 HeldKeys held_keys(Uint16 mod) {
     return {.shift = (mod & KMOD_SHIFT) != 0,
@@ -235,7 +197,7 @@ void SdlWindow::handle(const SDL_Event& event) {
         // backslash key) would leave its accent pending in the input method,
         // to change or swallow the next key's text. Starting text input again
         // clears what the input method holds.
-        if (events_->key_down({pc_key(sym.scancode), held_keys(sym.mod), event.key.repeat != 0,
+        if (events_->key_down({pc_key_from_usb_usage(sym.scancode), held_keys(sym.mod), event.key.repeat != 0,
                                layout_letter(sym.sym, SDLK_a)}))
             SDL_StartTextInput();
         break;

@@ -117,6 +117,42 @@ TEST(ScanCodes, EachKeyHasOneCode) {
     }
 }
 
+TEST(UsbUsages, TheKeysOfAUsbKeyboard) {
+    struct Case {
+        unsigned usage;
+        std::optional<PcKey> expected;
+    };
+    const Case cases[] = {
+        {0x04, PcKey::a},          {0x1D, PcKey::z},          {0x1E, PcKey::digit1},
+        {0x26, PcKey::digit9},     {0x27, PcKey::digit0},     {0x28, PcKey::enter},
+        {0x29, PcKey::escape},     {0x2C, PcKey::space},      {0x31, PcKey::backslash},
+        {0x32, PcKey::backslash},  {0x38, PcKey::slash},      {0x39, PcKey::caps_lock},
+        {0x3A, PcKey::f1},         {0x45, PcKey::f12},        {0x48, PcKey::pause},
+        {0x4C, PcKey::del},        {0x4F, PcKey::right},      {0x52, PcKey::up},
+        {0x53, PcKey::num_lock},   {0x58, PcKey::keypad_enter}, {0x59, PcKey::keypad1},
+        {0x61, PcKey::keypad9},    {0x62, PcKey::keypad0},    {0x63, PcKey::keypad_period},
+        {0x64, PcKey::intl_backslash}, {0x65, PcKey::menu},   {0xE0, PcKey::left_ctrl},
+        {0xE2, PcKey::left_alt},   {0xE6, PcKey::alt_gr},     {0xE7, PcKey::right_meta},
+        {0x00, std::nullopt},      {0x03, std::nullopt},      {0x44, PcKey::f11},
+        {0x66, std::nullopt},      {0x67, std::nullopt},      {0xDF, std::nullopt},
+        {0xE8, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc_key_from_usb_usage(c.usage), c.expected) << std::hex << c.usage;
+}
+
+// Every key has a usage, and one only, but the backslash key: the non-US #
+// key is it too. A copied row or a run one off would show here.
+TEST(UsbUsages, EachKeyHasOneUsage) {
+    std::map<PcKey, std::vector<unsigned>> seen;
+    for (unsigned usage = 0; usage < 0x10000; ++usage)
+        if (const auto key = pc_key_from_usb_usage(usage)) seen[*key].push_back(usage);
+    for (int k = static_cast<int>(PcKey::a); k <= static_cast<int>(PcKey::menu); ++k) {
+        const auto key = static_cast<PcKey>(k);
+        EXPECT_EQ(seen[key].size(), key == PcKey::backslash ? 2u : 1u) << k;
+    }
+}
+
 constexpr auto ch = KeyEvent::character;
 
 TEST(DesktopKeys, AltEnterSwitchesFullScreenOncePerPressAndTypesNothing) {

@@ -24,7 +24,7 @@ for plant in 'src/core/screen.h:services/text.h' 'src/hosts/script_host.h:servic
              'src/services/keys.h:drill/drill.h' 'src/platform/keymap.h:hosts/web_host.h' \
              'src/headless/key_script.cpp:testing/drill_model.h' 'app/main.cpp:testing/drill_model.h' \
              'tools/worksheet/main.cpp:testing/entry_oracle.h' 'tools/replay/main.cpp:tools/worksheet/pdf.h' \
-             'tools/files/output_file.h:core/screen.h' 'benchmarks/session_benchmark.cpp:headless/key_script.h' \
+             'tools/files/output_file.h:core/screen.h' 'benchmarks/session_benchmark.cpp:worksheet/reading_passes.h' \
              'fuzz/drill_fuzz.cpp:hosts/sdl_window.h'; do
     file=${plant%%:*}
     sed -i "1i #include \"${plant#*:}\"" "$work/$file"
