@@ -10,14 +10,15 @@ namespace {
 
 constexpr PcKey plus(PcKey first, int n) { return static_cast<PcKey>(static_cast<int>(first) + n); }
 
-// Scan codes of the keys outside the runs in pc_key_from_scan_code. The
-// extended flag tells the cursor block from the keypad, and the right Ctrl
-// and Alt from the left ones.
+// A key's code in one of the tables below.
 struct ScanKey {
     unsigned scan;
     PcKey key;
 };
 using K = PcKey;
+// Scan codes of the keys outside the runs in pc_key_from_scan_code. The
+// extended flag tells the cursor block from the keypad, and the right Ctrl
+// and Alt from the left ones.
 constexpr ScanKey plain_scan_keys[] = {
     {0x01, K::escape}, {0x0C, K::minus}, {0x0D, K::equals}, {0x0E, K::backspace},
     {0x0F, K::tab}, {0x1A, K::left_bracket}, {0x1B, K::right_bracket}, {0x1C, K::enter},
