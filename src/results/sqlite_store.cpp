@@ -44,6 +44,22 @@ constexpr const char* migrations[] = {
            right_x INTEGER NOT NULL,
            right_y INTEGER NOT NULL,
            PRIMARY KEY(pass_id, letter)) WITHOUT ROWID;)",
+    // 2: lessons. The rows before belong to a lesson of their code, dated by
+    // its first result; the class code set is the current lesson's.
+    R"(CREATE TABLE lessons(
+           id INTEGER PRIMARY KEY AUTOINCREMENT,
+           code TEXT NOT NULL,
+           started TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now')));
+       ALTER TABLE passes ADD COLUMN lesson INTEGER REFERENCES lessons(id);
+       INSERT INTO lessons(code, started)
+           SELECT class_code, min(received) FROM passes GROUP BY class_code ORDER BY min(received), min(id);
+       INSERT INTO lessons(code)
+           SELECT value FROM settings WHERE key = 'class_code' AND value NOT IN (SELECT code FROM lessons);
+       UPDATE passes SET lesson = (SELECT id FROM lessons WHERE code = passes.class_code);
+       INSERT INTO settings(key, value)
+           SELECT 'lesson', (SELECT id FROM lessons WHERE code = s.value) FROM settings s WHERE s.key = 'class_code';
+       DELETE FROM settings WHERE key = 'class_code';
+       CREATE INDEX passes_by_lesson ON passes(lesson, id);)",
 };
 static_assert(std::size(migrations) == SqliteStore::schema_version);
 
@@ -105,6 +121,10 @@ public:
         if (sqlite3_bind_int(stmt_, at, value) != SQLITE_OK) fail(db_, "bind");
         return *this;
     }
+    Statement& bind(int at, long long value) {
+        if (sqlite3_bind_int64(stmt_, at, value) != SQLITE_OK) fail(db_, "bind");
+        return *this;
+    }
     // True while there is a row to read.
     bool step() {
         const int rc = sqlite3_step(stmt_);
@@ -117,6 +137,7 @@ public:
         return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
     }
     int integer(int column) const { return sqlite3_column_int(stmt_, column); }
+    long long integer64(int column) const { return sqlite3_column_int64(stmt_, column); }
     // Ready to run again with new values.
     void reset() {
         sqlite3_reset(stmt_);
@@ -303,10 +324,14 @@ SqliteStore::SqliteStore(const fs::path& file, StoreOptions options) : file_(fil
         w.exec("COMMIT");
 
         {
-            Statement code(w.db(), "SELECT key, value FROM settings WHERE key IN ('class_code', 'wiping')");
-            while (code.step()) {
-                if (code.text(0) == "class_code") code_ = code.text(1);
-                else wipe_left_ = true;  // a clearing cut short: its names may still be in the files
+            Statement wiping(w.db(), "SELECT 1 FROM settings WHERE key = 'wiping'");
+            wipe_left_ = wiping.step();  // a clearing cut short: its names may still be in the files
+            Statement current(w.db(),
+                              "SELECT l.id, l.code FROM settings s JOIN lessons l ON l.id = CAST(s.value AS INTEGER) "
+                              "WHERE s.key = 'lesson'");
+            if (current.step()) {
+                lesson_ = current.integer64(0);
+                code_ = current.text(1);
             }
         }
         if (wipe_left_) wipe(Clock::now() + options_.wipe_wait);
@@ -443,19 +468,28 @@ void SqliteStore::write(std::deque<Job>& jobs) {
         Outcome outcome;
         try {
             if (job.kind == Job::code) {
-                Statement set(writer_->db(),
-                              "INSERT INTO settings(key, value) VALUES('class_code', ?1) "
-                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-                set.bind(1, job.code_text);
-                set.step();
-                const std::lock_guard lock(mutex_);
-                code_ = job.code_text;
+                if (class_code() != job.code_text) {
+                    writer_->exec("BEGIN IMMEDIATE");
+                    Statement begin(writer_->db(), "INSERT INTO lessons(code) VALUES(?1)");
+                    begin.bind(1, job.code_text).step();
+                    const long long id = sqlite3_last_insert_rowid(writer_->db());
+                    Statement set(writer_->db(),
+                                  "INSERT INTO settings(key, value) VALUES('lesson', ?1) "
+                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+                    set.bind(1, std::to_string(id)).step();
+                    writer_->exec("COMMIT");
+                    const std::lock_guard lock(mutex_);
+                    code_ = job.code_text;
+                    lesson_ = id;
+                }
                 outcome.done = true;
             } else {
                 // The mark goes in with the deletion: a kill before the wipe
                 // is finished leaves it to the next start.
                 writer_->exec("BEGIN IMMEDIATE; INSERT INTO settings(key, value) VALUES('wiping', '1') "
-                              "ON CONFLICT(key) DO NOTHING; DELETE FROM answers; DELETE FROM passes; COMMIT");
+                              "ON CONFLICT(key) DO NOTHING; DELETE FROM answers; DELETE FROM passes; "
+                              "DELETE FROM lessons WHERE id IS NOT (SELECT CAST(value AS INTEGER) FROM settings "
+                              "WHERE key = 'lesson'); COMMIT");
                 {
                     const std::lock_guard lock(mutex_);
                     wipe_left_ = true;
@@ -483,15 +517,36 @@ void SqliteStore::commit_reports(std::deque<Job>& jobs, std::size_t count) {
     try {
         w.exec("BEGIN IMMEDIATE");
         Statement pass(w.db(),
-                       "INSERT INTO passes(report, device, name, class_code, pass, seconds) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(report) DO NOTHING");
+                       "INSERT INTO passes(report, device, name, class_code, pass, seconds, lesson) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(report) DO NOTHING");
+        Statement latest(w.db(), "SELECT max(id) FROM lessons WHERE code = ?1");
+        Statement begin(w.db(), "INSERT INTO lessons(code) VALUES(?1)");
+        std::optional<std::string> code;
+        long long current = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            code = code_;
+            current = lesson_;
+        }
+        // The lesson of a code: the current one's, else its latest, else a new one.
+        const auto lesson_of = [&](const std::string& of) -> long long {
+            if (code == of) return current;
+            latest.bind(1, of);
+            latest.step();
+            const long long found = latest.integer64(0);
+            latest.reset();
+            if (found != 0) return found;
+            begin.bind(1, of).step();
+            begin.reset();
+            return sqlite3_last_insert_rowid(w.db());
+        };
         Statement answer(w.db(),
                          "INSERT INTO answers(pass_id, letter, x, y, right_x, right_y) "
                          "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         for (std::size_t i = 0; i < count; ++i) {
             const PassResult& r = jobs[i].result;
             pass.bind(1, r.id).bind(2, r.device).bind(3, r.name).bind(4, r.class_code).bind(5, r.pass);
-            pass.bind(6, r.seconds);
+            pass.bind(6, r.seconds).bind(7, lesson_of(r.class_code));
             pass.step();
             pass.reset();
             outcomes[i].added = sqlite3_changes(w.db()) > 0;
@@ -572,14 +627,20 @@ bool SqliteStore::wipe(Clock::time_point until) {
     return done;
 }
 
-std::vector<PassResult> SqliteStore::all() {
+std::vector<PassResult> SqliteStore::all() { return read_results(std::nullopt); }
+
+std::vector<PassResult> SqliteStore::results(long long lesson) { return read_results(lesson); }
+
+std::vector<PassResult> SqliteStore::read_results(std::optional<long long> lesson) {
     const std::lock_guard lock(read_mutex_);
     std::vector<PassResult> results;
     try {
         Statement rows(reader_->db(),
                        "SELECT p.id, p.report, p.device, p.name, p.class_code, p.pass, p.seconds, "
                        "datetime(p.received, 'localtime'), a.letter, a.x, a.y, a.right_x, a.right_y "
-                       "FROM passes p JOIN answers a ON a.pass_id = p.id ORDER BY p.id, a.letter");
+                       "FROM passes p JOIN answers a ON a.pass_id = p.id WHERE ?1 IS NULL OR p.lesson = ?1 "
+                       "ORDER BY p.id, a.letter");
+        if (lesson) rows.bind(1, *lesson);
         int current = -1;
         while (rows.step()) {
             if (rows.integer(0) != current) {
@@ -602,6 +663,30 @@ std::vector<PassResult> SqliteStore::all() {
         throw;
     }
     return results;
+}
+
+std::vector<Lesson> SqliteStore::lessons() {
+    long long current = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        current = lesson_;
+    }
+    const std::lock_guard lock(read_mutex_);
+    std::vector<Lesson> lessons;
+    try {
+        Statement rows(reader_->db(),
+                       "SELECT l.id, l.code, datetime(l.started, 'localtime'), "
+                       "date(l.started, 'localtime') < date('now', 'localtime'), "
+                       "(SELECT count(*) FROM passes p WHERE p.lesson = l.id) FROM lessons l ORDER BY l.id");
+        while (rows.step()) {
+            const long long id = rows.integer64(0);
+            lessons.push_back({id, rows.text(1), rows.text(2), rows.integer(3) != 0, id == current, rows.integer(4)});
+        }
+    } catch (const SqlFailure& failure) {
+        if (failure.damage()) damaged(failure.what());
+        throw;
+    }
+    return lessons;
 }
 
 }  // namespace souradnice::results

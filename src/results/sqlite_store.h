@@ -64,10 +64,12 @@ public:
     void clear(Done done) override;
     void set_class_code(std::string code, Done done) override;
     std::vector<PassResult> all() override;
+    std::vector<PassResult> results(long long lesson) override;
+    std::vector<Lesson> lessons() override;
     std::optional<std::string> class_code() override;
     std::optional<std::string> fault() override;
 
-    static constexpr int schema_version = 1;
+    static constexpr int schema_version = 2;
 
 private:
     class Statement;
@@ -81,6 +83,7 @@ private:
     void commit_reports(std::deque<Job>& jobs, std::size_t count);
     bool wipe(std::chrono::steady_clock::time_point until);
     void damaged(const std::string& why);
+    std::vector<PassResult> read_results(std::optional<long long> lesson);
 
     std::filesystem::path file_;
     StoreOptions options_;
@@ -96,7 +99,8 @@ private:
     std::deque<Job> queue_;
     bool stopping_ = false;
     bool wipe_left_ = false;  // a clearing's wipe still to finish
-    std::optional<std::string> code_;
+    std::optional<std::string> code_;  // the current lesson's
+    long long lesson_ = 0;
     std::optional<std::string> fault_;
 
     std::mutex read_mutex_;  // reader_ is used by one thread at a time

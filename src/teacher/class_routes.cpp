@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -162,6 +163,29 @@ std::string code_of_now() {
     std::tm local{};
     localtime_r(&now, &local);
     return format_class_code({local.tm_hour, local.tm_min, local.tm_sec, 0});
+}
+
+// A device's mark for the teacher: three characters drawn from its id (FNV-1a),
+// none that reads as another (no 0/O, 1/I).
+std::string device_mark(std::string_view device) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char ch : device) hash = (hash ^ ch) * 1099511628211ull;
+    static constexpr char letters[] = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+    std::string mark;
+    for (int i = 0; i < 3; ++i, hash >>= 5) mark += letters[hash & 31];
+    return mark;
+}
+
+// The lesson asked for with ?hodina=ID, if one is.
+std::optional<long long> asked_lesson(const Request& request) {
+    const std::string* text = request.query_value("hodina");
+    if (!text || text->empty() || text->size() > 18) return std::nullopt;
+    long long id = 0;
+    for (const char ch : *text) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        id = id * 10 + (ch - '0');
+    }
+    return id;
 }
 
 // The teacher's reads of the results file, one at a time on a thread of
@@ -322,14 +346,24 @@ struct ClassState {
         return std::ranges::find(options.names, host) != options.names.end();
     }
 
-    json table() {
-        // A pupil is a name on a device: two of one name stay apart, and a
-        // pupil who corrects a name starts a row of its own.
+    // The table of one lesson (the current one unless another is asked
+    // for), the list of every lesson kept, and what the teacher's page
+    // shows beside them.
+    json table(std::optional<long long> asked) {
+        // A pupil is a name on a device: two of one name stay apart (the
+        // device's mark tells the teacher which is which), and a pupil who
+        // corrects a name starts a row of its own. Every report is listed,
+        // a set sent again too, in the order they came.
         json pupils = json::array();
         std::map<std::pair<std::string, std::string>, std::size_t> rows;
+        std::vector<results::Lesson> lessons;
         std::vector<results::PassResult> kept;
+        long long viewing = 0;
         try {
-            kept = store.all();
+            lessons = store.lessons();
+            for (const results::Lesson& l : lessons)
+                if (asked ? l.id == *asked : l.current) viewing = l.id;
+            if (viewing != 0) kept = store.results(viewing);
         } catch (const results::StoreError&) {
             if (!store.fault()) throw;  // damage is told below; anything else is a failure
         }
@@ -339,7 +373,7 @@ struct ClassState {
             const auto key = std::make_pair(r.device, r.name);
             auto [at, added] = rows.try_emplace(key, pupils.size());
             if (added) {
-                pupils.push_back({{"name", r.name}, {"passes", json::array()}});
+                pupils.push_back({{"name", r.name}, {"mark", device_mark(r.device)}, {"passes", json::array()}});
                 made.emplace_back();
             }
             for (const Diagnosis& d : results::diagnoses(r))
@@ -369,11 +403,41 @@ struct ClassState {
         std::stable_sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         json summary = json::array();
         for (const auto& [mistake, count] : common) summary.push_back(results::pupils_making(mistake, count));
+        json list = json::array();
+        json current = nullptr;
+        for (const results::Lesson& l : lessons) {
+            json one = {{"id", l.id}, {"code", l.code}, {"started", l.started}, {"earlierDay", l.earlier_day},
+                        {"current", l.current}, {"passes", l.passes}};
+            if (l.current) current = one;
+            list.push_back(std::move(one));
+        }
         const auto code = store.class_code();
         // A damaged file takes no more passes: the teacher is told why.
         const auto fault = store.fault();
-        return {{"code", code ? json(*code) : json(nullptr)}, {"pupils", pupils}, {"mistakes", summary},
+        return {{"code", code ? json(*code) : json(nullptr)}, {"lesson", current},
+                {"viewing", viewing == 0 ? json(nullptr) : json(viewing)}, {"lessons", list}, {"pupils", pupils},
+                {"mistakes", summary},
                 {"addresses", options.pupil_addresses}, {"fault", fault ? json(*fault) : json(nullptr)}};
+    }
+
+    // The lesson's results as CSV, named by the lesson's day and code.
+    Response csv(std::optional<long long> asked) {
+        std::string day = today();
+        std::string code;
+        long long id = 0;
+        for (const results::Lesson& l : store.lessons()) {
+            if (asked ? l.id != *asked : !l.current) continue;
+            id = l.id;
+            day = l.started.substr(0, 10);
+            for (const char ch : l.code)
+                if (ch >= '0' && ch <= '9') code += ch;
+        }
+        Response r = text_response(200, results::results_csv(id == 0 ? std::vector<results::PassResult>{}
+                                                                     : store.results(id)));
+        r.content_type = "text/csv; charset=utf-8";
+        r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + day +
+                                                          (code.empty() ? "" : "-" + code) + ".csv\"");
+        return r;
     }
 };
 
@@ -420,6 +484,13 @@ Response logged_in(ClassState& c) {
                                              std::to_string(std::chrono::seconds(session_length).count()) +
                                              "; HttpOnly; SameSite=Strict");
     return r;
+}
+
+// A new lesson under code; the old one's results stay under its own.
+void start_lesson(ClassState& c, const std::string& code, server::Reply reply) {
+    c.store.set_class_code(code, [reply, code](const results::Outcome& set) {
+        reply(set.done ? json_response(200, {{"ok", true}, {"code", code}}) : not_kept(set.fault));
+    });
 }
 
 Response login(ClassState& c, const Request& request) {
@@ -556,7 +627,7 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
     const auto not_found = [](const Request&) { return text_response(404, "Not found\n"); };
     // The teacher's reads of the results file run where the file's work does
     // not hold up the site; the state outlives them (its thread is joined first).
-    const auto read = [c](server::Reply reply, Response (*answer)(ClassState&)) {
+    const auto read = [c](server::Reply reply, std::function<Response(ClassState&)> answer) {
         ClassState* state = c.get();
         const bool queued = c->reads.push([state, reply, answer] {
             try {
@@ -592,21 +663,18 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         now("GET", "/ucitel/pin", Who::teacher, 0, [c](const Request&) {
             return json_response(200, {{"pin", c->options.pin}});
         }),
-        later("GET", "/ucitel/data", Who::teacher, 0, [read](const Request&, server::Reply reply) {
-            read(reply, [](ClassState& state) { return json_response(200, state.table()); });
+        later("GET", "/ucitel/data", Who::teacher, 0, [read](const Request& request, server::Reply reply) {
+            read(reply, [asked = asked_lesson(request)](ClassState& state) {
+                return json_response(200, state.table(asked));
+            });
         }),
         now("GET", "/ucitel/ucitel.js", Who::teacher, 0, [](const Request&) {
             Response r = text_response(200, teacher_script());
             r.content_type = "text/javascript; charset=utf-8";
             return r;
         }),
-        later("GET", "/ucitel/vysledky.csv", Who::teacher, 0, [read](const Request&, server::Reply reply) {
-            read(reply, [](ClassState& state) {
-                Response r = text_response(200, results::results_csv(state.store.all()));
-                r.content_type = "text/csv; charset=utf-8";
-                r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + today() + ".csv\"");
-                return r;
-            });
+        later("GET", "/ucitel/vysledky.csv", Who::teacher, 0, [read](const Request& request, server::Reply reply) {
+            read(reply, [asked = asked_lesson(request)](ClassState& state) { return state.csv(asked); });
         }),
         now("GET", "/ucitel/", Who::teacher, 0, not_found),
         later("POST", "/ucitel/prihlaseni", Who::anyone, 4096, [c](const Request& request, server::Reply reply) {
@@ -631,9 +699,10 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
                                    ? &body["code"] : nullptr;
             if (!code || !parse_class_code(code->get<std::string>()))
                 return reply(json_response(400, {{"error", "not a class code"}}, "not a class code"));
-            c->store.set_class_code(code->get<std::string>(), [reply](const results::Outcome& set) {
-                reply(set.done ? json_response(200, {{"ok", true}}) : not_kept(set.fault));
-            });
+            start_lesson(*c, code->get<std::string>(), std::move(reply));
+        }),
+        later("POST", "/ucitel/hodina", Who::teachers_page, 4096, [c](const Request&, server::Reply reply) {
+            start_lesson(*c, code_of_now(), std::move(reply));
         }),
         later("POST", "/ucitel/", Who::teachers_page, 4096,
               [not_found](const Request& request, server::Reply reply) { reply(not_found(request)); }),

@@ -12,10 +12,12 @@
 //   POST /ucitel/prihlaseni    the PIN (a form); sets the cookie
 //   POST /ucitel/odhlaseni     ends the session                 (cookie)
 //   GET  /ucitel/pin           the PIN, for the teacher's other devices (cookie)
-//   GET  /ucitel/data          the table and the pupils' addresses as JSON (cookie)
-//   GET  /ucitel/vysledky.csv  the CSV                    (cookie)
-//   POST /ucitel/kod           a new class code           (cookie)
-//   POST /ucitel/smazat        clears the class; «smazáno» once the names are gone (cookie)
+//   GET  /ucitel/data          the lessons, one lesson's table (?hodina=ID, else the
+//                              current one) and the pupils' addresses as JSON (cookie)
+//   GET  /ucitel/vysledky.csv  a lesson's CSV (?hodina=ID, else the current one) (cookie)
+//   POST /ucitel/kod           a new lesson under the code given (cookie)
+//   POST /ucitel/hodina        a new lesson, its code the time now (cookie)
+//   POST /ucitel/smazat        clears every lesson; «smazáno» once the names are gone (cookie)
 //
 // They answer only for a Host that is one of the server's own names, so that
 // a page elsewhere whose name is made to point here (DNS rebinding) reads

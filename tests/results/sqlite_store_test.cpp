@@ -108,7 +108,8 @@ TEST_F(SqliteStoreTest, AFileOfANewerSchemaIsRefusedAndLeftAlone) {
         EXPECT_NE(std::string(e.what()).find("schema version 99"), std::string::npos) << e.what();
     }
     ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string back = "PRAGMA user_version=" + std::to_string(SqliteStore::schema_version);
+    ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(SqliteStore(file_).all().size(), 1u);
 }
@@ -341,6 +342,124 @@ TEST(DataDir, FollowsXdgDataHomeThenHome) {
     EXPECT_THROW(default_data_dir(), StoreError);
     if (saved_data) setenv("XDG_DATA_HOME", saved_data, 1);
     setenv("HOME", saved_home.c_str(), 1);
+}
+
+// Each lesson takes the reports of its code; another code's never land in
+// the current lesson, and clearing leaves the current lesson only, empty.
+TEST_F(SqliteStoreTest, LessonsKeepTheirCodesResultsApart) {
+    const auto with_code = [](const std::string& id, const std::string& name, const std::string& code) {
+        PassResult r = sample::pass(id, name);
+        r.class_code = code;
+        return r;
+    };
+    {
+        SqliteStore store(file_);
+        store.set_class_code("08:00:00.00");
+        store.add(with_code("r1", "Eva", "08:00:00.00"));
+        store.set_class_code("08:00:00.00");  // the same code: the same lesson
+        store.set_class_code("09:30:00.00");
+        store.add(with_code("r2", "Adam", "09:30:00.00"));
+        store.add(with_code("r3", "Eva", "08:00:00.00"));   // late, from the lesson before
+        store.add(with_code("r4", "Ota", "07:07:07.07"));   // a code of no lesson: one of its own
+    }
+    SqliteStore store(file_);
+    EXPECT_EQ(store.class_code(), "09:30:00.00");
+    const auto lessons = store.lessons();
+    ASSERT_EQ(lessons.size(), 3u);
+    const auto names_in = [&](const Lesson& lesson) {
+        std::string names;
+        for (const PassResult& r : store.results(lesson.id)) names += r.name + " ";
+        return names;
+    };
+    const std::pair<std::string, std::string> expected[] = {
+        {"08:00:00.00", "Eva Eva "}, {"09:30:00.00", "Adam "}, {"07:07:07.07", "Ota "}};
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        EXPECT_EQ(lessons[i].code, expected[i].first);
+        EXPECT_EQ(names_in(lessons[i]), expected[i].second) << lessons[i].code;
+        EXPECT_EQ(lessons[i].current, i == 1) << lessons[i].code;
+        EXPECT_EQ(lessons[i].passes, i == 0 ? 2 : 1);
+        EXPECT_FALSE(lessons[i].earlier_day);
+        EXPECT_EQ(lessons[i].started.size(), std::string("2027-01-05 08:00:00").size());
+    }
+    EXPECT_TRUE(store.results(99).empty());
+    EXPECT_EQ(store.all().size(), 4u);
+
+    store.clear();
+    const auto left = store.lessons();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].current);
+    EXPECT_EQ(left[0].code, "09:30:00.00");
+    EXPECT_EQ(left[0].started, lessons[1].started);
+    EXPECT_EQ(left[0].passes, 0);
+    store.add(with_code("r5", "Iva", "09:30:00.00"));
+    EXPECT_EQ(store.results(left[0].id).size(), 1u);
+}
+
+// A file of the schema before lessons, as classes have it: migrated on
+// open, every row kept, each code a lesson dated by its first result, the
+// class code set the current lesson's.
+TEST_F(SqliteStoreTest, AFileFromBeforeLessonsIsMigratedWithNothingLost) {
+    fs::create_directories(file_.parent_path());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    std::string sql = R"(
+        PRAGMA journal_mode=WAL;
+        CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+        CREATE TABLE passes(id INTEGER PRIMARY KEY, report TEXT NOT NULL UNIQUE, device TEXT NOT NULL,
+            name TEXT NOT NULL, class_code TEXT NOT NULL, pass INTEGER NOT NULL, seconds INTEGER NOT NULL,
+            received TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now')));
+        CREATE TABLE answers(pass_id INTEGER NOT NULL REFERENCES passes(id) ON DELETE CASCADE,
+            letter TEXT NOT NULL, x TEXT NOT NULL, y TEXT NOT NULL, right_x INTEGER NOT NULL,
+            right_y INTEGER NOT NULL, PRIMARY KEY(pass_id, letter)) WITHOUT ROWID;
+        INSERT INTO settings VALUES('class_code', '10:20:30.00');
+        INSERT INTO passes VALUES(1, 'a', 'dev-1', 'Eva', '08:15:30.25', 1, 61, '2020-03-02 07:20:00');
+        INSERT INTO passes VALUES(2, 'b', 'dev-2', 'Jiří Dvořák', '10:20:30.00', 1, 62, '2020-03-02 09:25:00');
+        INSERT INTO passes VALUES(3, 'c', 'dev-1', 'Eva', '08:15:30.25', 2, 63, '2020-03-02 07:10:00');
+        INSERT INTO passes VALUES(4, 'd', 'dev-2', 'Jiří Dvořák', '10:20:30.00', 2, 64, '2020-03-02 09:30:00');)";
+    for (int id = 1; id <= 4; ++id)
+        for (char letter = 'A'; letter <= 'J'; ++letter)
+            sql += "INSERT INTO answers VALUES(" + std::to_string(id) + ", '" + letter + "', '1', '" +
+                   (letter == 'B' && id == 2 ? "5" : "2") + "', 1, 2);";
+    sql += "PRAGMA user_version=1;";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    SqliteStore store(file_);
+    EXPECT_EQ(store.class_code(), "10:20:30.00");
+    const auto lessons = store.lessons();
+    ASSERT_EQ(lessons.size(), 2u);
+    const struct {
+        const char* code;
+        const char* first_utc;
+        bool current;
+        std::vector<int> seconds;
+    } expected[] = {{"08:15:30.25", "2020-03-02 07:10:00", false, {61, 63}},
+                    {"10:20:30.00", "2020-03-02 09:25:00", true, {62, 64}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Lesson& l = lessons[i];
+        EXPECT_EQ(l.code, expected[i].code);
+        EXPECT_EQ(l.current, expected[i].current) << l.code;
+        EXPECT_TRUE(l.earlier_day) << l.code;
+        // Dated by its first result (as the results are, in local time).
+        std::vector<int> seconds;
+        std::string first;
+        for (const PassResult& r : store.results(l.id)) {
+            seconds.push_back(r.seconds);
+            first = first.empty() || r.received < first ? r.received : first;
+        }
+        EXPECT_EQ(seconds, expected[i].seconds) << l.code;
+        EXPECT_EQ(l.started, first) << l.code;
+    }
+    const auto all = store.all();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[1].name, "Jiří Dvořák");
+    EXPECT_EQ(all[1].score(), 9);
+    EXPECT_EQ(all[3].answers.size(), 10u);
+    // The next report of the current code joins the migrated lesson.
+    PassResult late = sample::pass("e", "Jiří Dvořák");
+    late.class_code = "10:20:30.00";
+    store.add(late);
+    EXPECT_EQ(store.results(lessons[1].id).size(), 3u);
 }
 
 }  // namespace

@@ -132,6 +132,7 @@ TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
     ASSERT_TRUE(info);
     EXPECT_EQ(json::parse(info->body)["server"], "souradnice");
     EXPECT_TRUE(json::parse(info->body)["code"].is_string());  // a code of its own from the start
+    store->set_class_code("08:15:30.25");  // the lesson the sample's pupils are in
 
     EXPECT_EQ(json::parse(info->body)["code"], lesson);
 
