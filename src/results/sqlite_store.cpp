@@ -391,6 +391,11 @@ std::optional<std::string> SqliteStore::class_code() {
     return code_;
 }
 
+long long SqliteStore::lesson() {
+    const std::lock_guard lock(mutex_);
+    return lesson_;
+}
+
 std::optional<std::string> SqliteStore::fault() {
     const std::lock_guard lock(mutex_);
     return fault_;
@@ -470,6 +475,11 @@ void SqliteStore::write(std::deque<Job>& jobs) {
             if (job.kind == Job::code) {
                 if (class_code() != job.code_text) {
                     writer_->exec("BEGIN IMMEDIATE");
+                    // A lesson that no report reached leaves no empty entry.
+                    Statement drop(writer_->db(),
+                                   "DELETE FROM lessons WHERE id = ?1 AND NOT EXISTS "
+                                   "(SELECT 1 FROM passes WHERE lesson = ?1)");
+                    drop.bind(1, lesson()).step();
                     Statement begin(writer_->db(), "INSERT INTO lessons(code) VALUES(?1)");
                     begin.bind(1, job.code_text).step();
                     const long long id = sqlite3_last_insert_rowid(writer_->db());

@@ -84,6 +84,7 @@ private:
     bool wipe(std::chrono::steady_clock::time_point until);
     void damaged(const std::string& why);
     std::vector<PassResult> read_results(std::optional<long long> lesson);
+    long long lesson();  // the current lesson's id, 0 before the first
 
     std::filesystem::path file_;
     StoreOptions options_;

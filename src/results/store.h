@@ -61,7 +61,7 @@ public:
     virtual void clear(Done done) = 0;
 
     // A new lesson under code, begun now, unless the current one has that
-    // code already.
+    // code already; the current one is dropped if no report reached it.
     virtual void set_class_code(std::string code, Done done) = 0;
 
     // Every result kept, in the order they arrived.

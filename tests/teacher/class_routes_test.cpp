@@ -10,6 +10,7 @@
 #include "results/sqlite_store.h"
 #include "server/http_client.h"
 #include "server/site_fixture.h"
+#include "pass/pass.h"
 #include "teacher/class_routes.h"
 
 namespace souradnice::teacher {
@@ -132,8 +133,6 @@ TEST_F(ClassRoutes, APassSentIsKeptOnceAndShownToTheTeacher) {
     ASSERT_TRUE(info);
     EXPECT_EQ(json::parse(info->body)["server"], "souradnice");
     EXPECT_TRUE(json::parse(info->body)["code"].is_string());  // a code of its own from the start
-    store->set_class_code("08:15:30.25");  // the lesson the sample's pupils are in
-
     EXPECT_EQ(json::parse(info->body)["code"], lesson);
 
     const results::PassResult eva = answered("report-0001", "Eva Nová", 1, "BE");
@@ -251,6 +250,63 @@ TEST_F(ClassRoutes, AReportUnderAnotherCodeThanTheLessonsIsRefused) {
     // Once the teacher gives that code, it is the lesson's.
     store->set_class_code("08:15:31.25");
     EXPECT_EQ(post(report_json(eva).dump())->status, 200);
+}
+
+// Two lessons kept apart: a new one from the teacher's page empties the
+// table, the one before stays to view and export, and a late report of its
+// code goes there. Two pupils of one name carry their devices' marks, and
+// every attempt at a set is listed.
+TEST_F(ClassRoutes, LessonsApartTwoOfOneNameAndEveryAttempt) {
+    const auto eva = [](const std::string& id, const std::string& device, const std::string& wrong) {
+        results::PassResult r = answered(id, "Eva", 1, wrong);
+        r.device = device;
+        return report_json(r).dump();
+    };
+    for (const auto& body : {eva("report-0001", "device-one", "BE"), eva("report-0002", "device-one", ""),
+                             eva("report-0003", "device-two", "A")})
+        ASSERT_EQ(post(body)->status, 200);
+    const std::string cookie = log_in();
+    const auto data = [&](const std::string& query = "") {
+        const auto reply = request(running->port, "GET", "/ucitel/data" + query, cookie);
+        EXPECT_EQ(reply->status, 200);
+        return json::parse(reply->body);
+    };
+    const json first = data();
+    ASSERT_EQ(first["pupils"].size(), 2u);
+    const json& one = first["pupils"][0];
+    const json& two = first["pupils"][1];
+    EXPECT_EQ(one["name"], two["name"]);
+    EXPECT_EQ(one["mark"].get<std::string>().size(), 3u);
+    EXPECT_NE(one["mark"], two["mark"]);
+    std::vector<int> scores;
+    for (const json& p : one["passes"]) scores.push_back(p["score"]);
+    EXPECT_EQ(scores, (std::vector<int>{8, 10}));
+    EXPECT_EQ(first["lesson"]["code"], "08:15:30.25");
+    const long long before = first["lesson"]["id"];
+
+    const auto begun = request(running->port, "POST", "/ucitel/hodina", cookie + "X-Ucitel: 1\r\n", "{}");
+    ASSERT_EQ(begun->status, 200);
+    const std::string code = json::parse(begun->body)["code"];
+    EXPECT_TRUE(parse_class_code(code)) << code;
+    EXPECT_EQ(store->class_code(), code);
+    // A late pass under the code before is the other lesson's: refused.
+    EXPECT_EQ(post(eva("report-0004", "device-two", ""))->status, 409);
+    const json now = data();
+    EXPECT_EQ(now["lesson"]["code"], code);
+    EXPECT_NE(now["lesson"]["id"], before);
+    EXPECT_TRUE(now["pupils"].empty()) << now.dump();
+    ASSERT_EQ(now["lessons"].size(), 2u);
+    EXPECT_EQ(now["lessons"][0]["passes"], 3);
+    EXPECT_FALSE(now["lessons"][0]["current"]);
+    const json earlier = data("?hodina=" + std::to_string(before));
+    EXPECT_EQ(earlier["viewing"], before);
+    EXPECT_EQ(earlier["pupils"][0]["passes"].size(), 2u);
+
+    const auto csv_of = [&](const std::string& query) {
+        return request(running->port, "GET", "/ucitel/vysledky.csv" + query, cookie)->body;
+    };
+    EXPECT_NE(csv_of("?hodina=" + std::to_string(before)).find("\r\nEva;08:15:30.25;1;"), std::string::npos);
+    EXPECT_EQ(csv_of("").find("Eva"), std::string::npos);
 }
 
 TEST_F(ClassRoutes, BadReportsAreRefusedWith400AndOneLogLineEach) {
