@@ -468,9 +468,11 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
         result.answers[i].right_y = points.at(i).y;
     }
     // Answered from the store's thread once the commit is on the disk.
-    c.store.add(std::move(result), [reply](const results::Outcome& kept) {
+    // The device's mark goes back, so that the pupil can tell the teacher.
+    std::string mark = device_mark(result.device);
+    c.store.add(std::move(result), [reply, mark](const results::Outcome& kept) {
         if (!kept.done) return reply(not_kept(kept.fault));
-        Response r = json_response(200, {{"ok", true}, {"new", kept.added}});
+        Response r = json_response(200, {{"ok", true}, {"new", kept.added}, {"mark", mark}});
         if (kept.added) r.tally = "results";
         reply(std::move(r));
     });

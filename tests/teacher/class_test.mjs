@@ -2,7 +2,10 @@
 // database file, pupils' pages in headless Chromium, the teacher's page
 // behind its PIN. A pass checked on the sheet (right and wrong rows) reaches
 // the teacher's table and the CSV; the server marks what was written itself
-// and names the mistakes; a page under another code is refused; the results
+// and names the mistakes; a page under another code is refused; lessons
+// stay apart (today's file migrated into them, yesterday's code offering a
+// new one); a shared tablet asks who is there, two «Jan» carry their devices'
+// marks and every attempt at a set is kept; the results
 // outlast a restart and a kill -9 in the middle of a class; a pass checked while the server is away
 // waits on the device and goes later; 60 pupils send at once; bad reports,
 // a pupil without the PIN and a flooding client are refused; a page without
@@ -13,7 +16,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -314,6 +317,158 @@ test('the drill run again starts its passes afresh, and the server marks them so
   await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
   assert.deepEqual((await table(server)).pupils[0].passes.map(p => [p.pass, p.score]), [[1, 10], [1, 9]]);
   await pupil.context().close();
+  await server.stop();
+});
+
+// The teacher's page, logged in.
+async function teacherPage(server) {
+  const teacher = await (await browser.newContext()).newPage();
+  await teacher.goto(server.url + 'ucitel');
+  await teacher.fill('input[name="pin"]', pin);
+  await teacher.click('button[type="submit"]');
+  await teacher.waitForSelector('#code');
+  return teacher;
+}
+const rowNames = page => page.$$eval('#results tbody th', ths => ths.map(th => th.firstChild.textContent));
+
+// A pupil's page on a device that kept a name from an earlier lesson (a
+// shared tablet), or on a fresh one.
+async function pupilWithName(url, kept) {
+  const page = await pupilPage(url);
+  if (kept) {
+    await page.evaluate(name => {
+      localStorage.setItem('souradnice-jmeno', JSON.stringify(name));
+      localStorage.setItem('souradnice-jmeno-hodina', JSON.stringify('09:00:00.00 2020-3-2'));
+    }, kept);
+    await page.reload();
+    await page.waitForFunction(() => window.souradnice?.waiting);
+  }
+  await drillKey(page, '2');
+  await page.waitForSelector('#sheet .class-results:not([hidden])');
+  return page;
+}
+
+test('today\'s file is migrated, yesterday\'s code offers a new lesson, the lessons stay apart, a shared tablet asks who it is', async () => {
+  // The results file as the server before lessons left it: yesterday's
+  // class under the code, Jiří's set 7 of 10.
+  const data = join(scratch, 'yesterday');
+  mkdirSync(data, { mode: 0o700 });
+  execFileSync('python3', ['-c', `
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;
+CREATE TABLE passes(id INTEGER PRIMARY KEY, report TEXT NOT NULL UNIQUE, device TEXT NOT NULL, name TEXT NOT NULL,
+  class_code TEXT NOT NULL, pass INTEGER NOT NULL, seconds INTEGER NOT NULL,
+  received TEXT NOT NULL DEFAULT (strftime('%Y-%m-%d %H:%M:%S', 'now')));
+CREATE TABLE answers(pass_id INTEGER NOT NULL REFERENCES passes(id) ON DELETE CASCADE, letter TEXT NOT NULL,
+  x TEXT NOT NULL, y TEXT NOT NULL, right_x INTEGER NOT NULL, right_y INTEGER NOT NULL,
+  PRIMARY KEY(pass_id, letter)) WITHOUT ROWID;
+""")
+db.execute("INSERT INTO settings VALUES('class_code', ?)", (sys.argv[2],))
+db.execute("INSERT INTO passes VALUES(1, 'report-yesterday', 'device-tablet', 'Jiří Dvořák', ?, 1, 75, '2020-03-02 08:05:00')", (sys.argv[2],))
+for i, letter in enumerate('ABCDEFGHIJ'):
+    db.execute("INSERT INTO answers VALUES(1, ?, ?, '0', ?, 0)", (letter, str(i + (1 if i < 3 else 0)), i))
+db.execute("PRAGMA user_version=1")
+db.commit()
+`, join(data, 'vysledky.sqlite'), code]);
+  const server = await startServer(data);
+  const teacher = await teacherPage(server);
+  // The code is yesterday's: a new lesson is offered first.
+  await teacher.waitForSelector('#offer:not([hidden])');
+  assert.equal(await teacher.textContent('#offer-code'), code);
+  assert.match(await teacher.textContent('#offer-started'), /^2\. 3\. 2020 \d+:\d\d$/);
+  await teacher.waitForSelector('#results tbody tr');
+  assert.deepEqual(await rowNames(teacher), ['Jiří Dvořák']);
+  assert.match(await teacher.textContent('#results tbody td'), /^7 z 10/);
+  await teacher.click('#offer-new');
+  await teacher.waitForFunction(old => document.getElementById('code').textContent !== old, code);
+  const today = await teacher.textContent('#code');
+  assert.equal(await teacher.isVisible('#offer'), false);
+  await teacher.waitForSelector('#none:not([hidden])');
+  assert.equal(await teacher.locator('#lessons option').count(), 2);
+  assert.equal((await table(server)).code, today);
+
+  // Yesterday's pupil's name on the shared tablet: asked about, and the
+  // second pupil gives her own.
+  const tablet = await pupilWithName(server.url + '?clock=' + today, 'Jiří Dvořák');
+  assert.equal(await tablet.textContent('#sheet .confirm p'), 'Jsi Jiří Dvořák?');
+  assert.equal(await tablet.isVisible('#sheet input[name="pupil-name"]'), false);
+  await tablet.click('#sheet .someone-else');
+  assert.equal(await tablet.inputValue('#sheet input[name="pupil-name"]'), '');
+  await tablet.fill('#sheet input[name="pupil-name"]', 'Eliška Nová');
+  await tablet.click('#sheet .class-results button[type="submit"]');
+  await checkPass(tablet, replayAnswers(args.replay, scratch, today, '2x'), 'A');
+  await tablet.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  await teacher.waitForFunction(() => document.querySelector('#results tbody th')?.textContent === 'Eliška Nová');
+  assert.deepEqual(await rowNames(teacher), ['Eliška Nová']);
+  assert.match(await teacher.textContent('#results tbody td'), /^9 z 10/);
+
+  // Yesterday's lesson, picked from the list: its table and its CSV.
+  const earlier = await teacher.$eval('#lessons', select => [...select.options].find(o => o.value !== '').value);
+  await teacher.selectOption('#lessons', earlier);
+  await teacher.waitForFunction(() => document.querySelector('#results tbody th')?.textContent === 'Jiří Dvořák');
+  assert.equal(await teacher.isVisible('#earlier'), true);
+  const csvOf = href => teacher.evaluate(async h => (await fetch(h)).text(), href);
+  const href = await teacher.getAttribute('#csv', 'href');
+  assert.equal(href, `/ucitel/vysledky.csv?hodina=${earlier}`);
+  assert.match(await csvOf(href), /\r\nJiří Dvořák;09:41:07\.00;1;7;/);
+  assert.doesNotMatch(await csvOf('/ucitel/vysledky.csv'), /Jiří/);
+  // Clearing says it takes every lesson, and does.
+  let question = '';
+  teacher.on('dialog', dialog => { question = dialog.message(); dialog.accept(); });
+  await teacher.click('#clear');
+  await teacher.waitForFunction(() => document.querySelectorAll('#lessons option').length === 1);
+  assert.match(question, /všech hodin, i těch dřívějších/);
+  assert.deepEqual(tablet.errors, []);
+  await tablet.context().close();
+  await teacher.context().close();
+  await server.stop();
+});
+
+test('two «Jan» told apart by their devices\' marks, a kept name confirmed, every attempt at a set kept', async () => {
+  const server = await startServer(join(scratch, 'two-jans'));
+  const points = answersOf('2x');
+  const first = await pupilWithName(server.url + '?clock=' + code, null);
+  await first.fill('#sheet input[name="pupil-name"]', 'Jan');
+  await first.click('#sheet .class-results button[type="submit"]');
+  await checkPass(first, points, '');
+  // Another Jan, whose device kept his name from an earlier lesson: «Ano».
+  const second = await pupilWithName(server.url + '?clock=' + code, 'Jan');
+  assert.equal(await second.textContent('#sheet .confirm p'), 'Jsi Jan?');
+  await second.click('#sheet .its-me');
+  await checkPass(second, points, 'AB');
+  await second.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  // The same set once more, after a reload: the name stands for this lesson.
+  await second.reload();
+  await second.waitForFunction(() => window.souradnice?.waiting);
+  await drillKey(second, '2');
+  assert.equal(await second.isVisible('#sheet .confirm'), false);
+  await checkPass(second, points, 'A');
+  for (const page of [first, second]) {
+    await page.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  }
+
+  const teacher = await teacherPage(server);
+  await teacher.waitForFunction(() => document.querySelectorAll('#results tbody tr').length === 2);
+  assert.deepEqual(await rowNames(teacher), ['Jan', 'Jan']);
+  const marks = await teacher.locator('#results tbody th .mark').allTextContents();
+  assert.equal(marks.length, 2);
+  assert.notEqual(marks[0], marks[1]);
+  // Each pupil's page says the mark the teacher sees.
+  for (const [i, page] of [first, second].entries()) {
+    await page.waitForFunction(m => document.querySelector('#sheet .who span').textContent.endsWith(`(zařízení ${m})`),
+        marks[i]);
+  }
+  const cells = teacher.locator('#results tbody td:not(.mistakes)');
+  assert.equal(await cells.nth(0).locator('.score').textContent(), '10 z 10');
+  assert.match(await cells.nth(1).locator('.score').textContent(), /^9 z 10 \(2×\)$/);
+  assert.deepEqual(await cells.nth(1).locator('details li').allTextContents().then(t => t.map(l => l.split(',')[0])),
+      ['8 z 10']);
+  assert.match(await cells.nth(1).getAttribute('title'), /1\. pokus: 8 z 10.*\n2\. pokus: 9 z 10/s);
+  assert.deepEqual((await table(server)).pupils[1].passes.map(p => p.score), [8, 9]);
+  for (const page of [first, second]) assert.deepEqual(page.errors, []);
+  await Promise.all([first, second, teacher].map(p => p.context().close()));
   await server.stop();
 });
 

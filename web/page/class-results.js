@@ -1,6 +1,7 @@
 // The pupil's checked passes to the teacher's classroom server. Only when
 // the page came from a class server (it answers api/trida) and was opened
-// with a class code: the pupil gives a name once (kept on this device), and
+// with a class code: the pupil gives a name once (kept on this device, and
+// asked about at the start of each lesson there: «Jsi …?»), and
 // each marked pass waits in this device's storage until the server has said
 // it keeps it, so a pass checked without a connection goes later, and none
 // is lost on the way. A pass carries what the pupil wrote, not its marks: the
@@ -12,6 +13,8 @@
 window.souradniceClassResults = (sheet, container) => {
   const keys = {
     name: 'souradnice-jmeno',
+    confirmed: 'souradnice-jmeno-hodina',
+    mark: 'souradnice-znacka',  // the device's mark on the teacher's table, as the server last said  // the lesson the name was last given or confirmed for
     device: 'souradnice-zarizeni',
     outbox: 'souradnice-k-odeslani',
     server: 'souradnice-trida',
@@ -39,12 +42,18 @@ window.souradniceClassResults = (sheet, container) => {
       <label>Tvoje jméno pro učitele <input name="pupil-name" maxlength="40" autocomplete="off"></label>
       <button type="submit">Uložit</button>
     </form>
+    <div class="confirm" role="group" aria-labelledby="pupil-confirm">
+      <p id="pupil-confirm"></p>
+      <button type="button" class="its-me">Ano</button>
+      <button type="button" class="someone-else">Ne, jsem někdo jiný</button>
+    </div>
     <p class="who"><span></span> <button type="button" class="rename">změnit</button></p>
     <p class="sending" aria-live="polite"></p>`;
   container.append(block);
   const form = block.querySelector('.name');
   const field = form.querySelector('input');
   const who = block.querySelector('.who');
+  const confirm = block.querySelector('.confirm');
   const sendingLine = block.querySelector('.sending');
   for (const type of ['keydown', 'keyup', 'click']) block.addEventListener(type, e => e.stopPropagation());
 
@@ -55,15 +64,32 @@ window.souradniceClassResults = (sheet, container) => {
   let refused = 0;
   let otherCode = false;  // the server's lesson has another code than this page's
 
-  const name = () => read(keys.name, '');
+  // A lesson on this device is its class code on one day: the name kept
+  // from another (yesterday's pupil on a shared tablet) is asked about
+  // before anything is sent under it.
+  const lesson = (() => {
+    const d = new Date();
+    return `${code} ${d.getFullYear()}-${d.getMonth() + 1}-${d.getDate()}`;
+  })();
+  const kept = () => read(keys.name, '');
+  const confirmed = () => read(keys.confirmed, null) === lesson;
+  // The name the passes go under now: none until it is confirmed.
+  const name = () => (confirmed() ? kept() : '');
+  const give = given => {
+    write(keys.name, given);
+    write(keys.confirmed, lesson);
+  };
   const outbox = () => read(keys.outbox, []);
 
   function show() {
     block.hidden = !active;
     const known = name() !== '';
-    form.hidden = known;
+    const asking = !known && kept() !== '';
+    form.hidden = known || asking;
+    confirm.hidden = !asking;
+    confirm.querySelector('p').textContent = souradniceTexts.isItYou(kept());
     who.hidden = !known;
-    who.querySelector('span').textContent = souradniceTexts.sendingAs(name());
+    who.querySelector('span').textContent = souradniceTexts.sendingAs(name(), read(keys.mark, ''));
     const waiting = outbox().length;
     sendingLine.textContent =
         waiting && !known ? souradniceTexts.nameFirst
@@ -101,6 +127,10 @@ window.souradniceClassResults = (sheet, container) => {
           break;
         }
         if (response.status === 400) refused++;
+        if (response.ok) {
+          const mark = (await response.json().catch(() => null))?.mark;
+          if (typeof mark === 'string') write(keys.mark, mark);
+        }
         // Another code than the lesson's: none of its passes can be kept.
         otherCode = response.status === 409;
         write(keys.outbox, outbox().filter(r => r.id !== report.id && !(otherCode && r.code === report.code)));
@@ -126,7 +156,7 @@ window.souradniceClassResults = (sheet, container) => {
     event.preventDefault();
     const given = field.value.trim().replace(/\s+/g, ' ');
     if (!given) return;
-    write(keys.name, given);
+    give(given);
     field.blur();
     show();
     send();
@@ -134,6 +164,17 @@ window.souradniceClassResults = (sheet, container) => {
   who.querySelector('.rename').addEventListener('click', () => {
     field.value = name();
     write(keys.name, '');
+    show();
+    field.focus();
+  });
+  confirm.querySelector('.its-me').addEventListener('click', () => {
+    give(kept());
+    show();
+    send();
+  });
+  confirm.querySelector('.someone-else').addEventListener('click', () => {
+    write(keys.name, '');
+    field.value = '';
     show();
     field.focus();
   });

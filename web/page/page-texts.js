@@ -19,7 +19,9 @@ window.souradniceTexts = {
   checkAnyway: n => `Zkontrolovat, i když chybí ${n} ${n === 1 ? 'bod' : n >= 2 && n <= 4 ? 'body' : 'bodů'}?`,
 
   // The class's results.
-  sendingAs: name => `Výsledky posílám učiteli jako: ${name}`,
+  isItYou: name => `Jsi ${name}?`,
+  // With the device's mark, which tells two pupils of one name apart on the teacher's table.
+  sendingAs: (name, mark) => `Výsledky posílám učiteli jako: ${name}` + (mark ? ` (zařízení ${mark})` : ''),
   nameFirst: 'Napiš své jméno, pak výsledky pošlu učiteli.',
   waitingToSend: count => `Čeká na spojení s učitelem: ${count}×.`,
   notTaken: 'Učitelův server výsledek nepřijal.',

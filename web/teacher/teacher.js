@@ -5,12 +5,23 @@
   const message = $('message');
   const minutes = s => `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 
-  function cell(pass) {
+  // "2027-01-05 08:15:30" (the server's local time) as Czech write it: 5. 1. 2027 8:15.
+  function when(text) {
+    const [date, time] = text.split(' ');
+    const [y, m, d] = date.split('-').map(Number);
+    const [h, min] = time.split(':');
+    return `${d}. ${m}. ${y} ${Number(h)}:${min}`;
+  }
+
+  // One set's attempts by one pupil, oldest first: the latest shown, with
+  // how many there were; the others listed under it.
+  function cell(attempts) {
     const td = document.createElement('td');
+    const pass = attempts.at(-1);
     if (!pass) return td;
     const score = document.createElement('div');
     score.className = 'score';
-    score.textContent = `${pass.score} z ${pass.of}`;
+    score.textContent = `${pass.score} z ${pass.of}` + (attempts.length > 1 ? ` (${attempts.length}×)` : '');
     const time = document.createElement('div');
     time.className = 'time';
     time.textContent = minutes(pass.seconds);
@@ -21,13 +32,65 @@
       wrong.textContent = pass.wrong;
       td.append(wrong);
     }
+    const tried = a => `${a.score} z ${a.of}, ${minutes(a.seconds)}, přijato ${a.received}`;
+    if (attempts.length > 1) {
+      const before = document.createElement('details');
+      const summary = document.createElement('summary');
+      summary.textContent = 'dřívější pokusy';
+      const list = document.createElement('ul');
+      list.append(...attempts.slice(0, -1).map(a => {
+        const li = document.createElement('li');
+        li.textContent = tried(a);
+        return li;
+      }));
+      before.append(summary, list);
+      td.append(before);
+    }
     if (pass.score < pass.of / 2) td.classList.add('low');
-    td.title = `kód ${pass.code}, přijato ${pass.received}`;
+    td.title = `kód ${pass.code}\n` + attempts.map((a, i) => `${i + 1}. pokus: ${tried(a)}`).join('\n');
     return td;
   }
 
-  function show(data) {
+  // The lesson shown: the current one (null) or an earlier one's id.
+  let viewing = null;
+  let current = null;  // the current lesson's id
+  let listed = '';
+  // The earlier day's lesson the teacher chose to go on with.
+  let kept = null;
+
+  function showLessons(data) {
+    const lesson = data.lesson;
+    current = lesson?.id ?? null;
     $('code').textContent = data.code || '–';
+    $('started').textContent = lesson ? when(lesson.started) : '–';
+    // A code from an earlier day gives the sets of that day again: a new
+    // lesson is offered before anything else.
+    const stale = lesson?.earlierDay && kept !== lesson.id;
+    $('offer').hidden = !stale;
+    if (stale) {
+      $('offer-code').textContent = lesson.code;
+      $('offer-started').textContent = when(lesson.started);
+    }
+    // Rebuilt only when the list changes, so that an open list stays open.
+    const text = JSON.stringify(data.lessons.map(l => [l.id, l.passes, l.current]));
+    if (text !== listed) {
+      listed = text;
+      $('lessons').replaceChildren(...data.lessons.slice().reverse().map(l => {
+        const option = document.createElement('option');
+        option.value = l.current ? '' : String(l.id);
+        option.textContent = `${when(l.started)}, kód ${l.code}, výsledků: ${l.passes}` +
+            (l.current ? ' (nynější)' : '');
+        return option;
+      }));
+    }
+    if (viewing !== null && data.viewing !== viewing) viewing = null;  // cleared meanwhile
+    $('lessons').value = viewing === null ? '' : String(viewing);
+    $('earlier').hidden = viewing === null;
+    $('csv').href = '/ucitel/vysledky.csv' + (viewing === null ? '' : `?hodina=${viewing}`);
+  }
+
+  function show(data) {
+    showLessons(data);
     // An address the pupils' computers reach, not this browser's loopback one.
     const page = data.addresses[0] || `${location.origin}/`;
     $('link').textContent = data.code ? `${page}?clock=${data.code}` : '–';
@@ -39,15 +102,22 @@
       head.append(th);
     }
     $('results').tHead.replaceChildren(head);
+    const names = new Map();
+    for (const pupil of data.pupils) names.set(pupil.name, (names.get(pupil.name) || 0) + 1);
     const rows = data.pupils.map(pupil => {
       const tr = document.createElement('tr');
       const name = document.createElement('th');
       name.textContent = pupil.name;
-      tr.append(name);
-      for (let n = 1; n <= count; n++) {
-        // The latest report of a pass, should a pupil have sent one twice.
-        tr.append(cell(pupil.passes.filter(p => p.pass === n).at(-1)));
+      name.title = `zařízení ${pupil.mark}`;
+      // Two pupils of one name: each with the mark of the device it sends from.
+      if (names.get(pupil.name) > 1) {
+        const mark = document.createElement('span');
+        mark.className = 'mark';
+        mark.textContent = pupil.mark;
+        name.append(mark);
       }
+      tr.append(name);
+      for (let n = 1; n <= count; n++) tr.append(cell(pupil.passes.filter(p => p.pass === n)));
       // What the server named in all the pupil's passes, the most frequent first.
       const mistakes = document.createElement('td');
       mistakes.className = 'mistakes';
@@ -73,7 +143,8 @@
 
   async function refresh() {
     try {
-      const response = await fetch('/ucitel/data', { cache: 'no-store' });
+      const response = await fetch('/ucitel/data' + (viewing === null ? '' : `?hodina=${viewing}`),
+          { cache: 'no-store' });
       if (response.status === 403) { location.reload(); return; }
       if (!response.ok) throw new Error(response.status);
       show(await response.json());
@@ -95,13 +166,31 @@
   $('set-code').addEventListener('click', async () => {
     const code = $('new-code').value.trim();
     message.dataset.from = 'code';
+    viewing = null;
     message.textContent = (await post('/ucitel/kod', { code })) ? ''
         // In the pupils' page's words (web/page/page-texts.js).
         : `„${code}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, např. 08:15:30.25.`;
     refresh();
   });
+  async function newLesson() {
+    message.dataset.from = 'lesson';
+    message.textContent = (await post('/ucitel/hodina')) ? '' : 'Novou hodinu se nepodařilo začít.';
+    viewing = null;
+    refresh();
+  }
+  $('new-lesson').addEventListener('click', newLesson);
+  $('offer-new').addEventListener('click', newLesson);
+  $('offer-keep').addEventListener('click', () => {
+    kept = current;
+    $('offer').hidden = true;
+  });
+  $('lessons').addEventListener('change', () => {
+    viewing = $('lessons').value === '' ? null : Number($('lessons').value);
+    refresh();
+  });
   $('clear').addEventListener('click', async () => {
-    if (!confirm('Smazat všechna jména a výsledky této třídy? Nelze to vrátit.')) return;
+    if (!confirm('Smazat jména a výsledky všech hodin, i těch dřívějších? Nelze to vrátit; ' +
+                 'co chcete mít, si předem stáhněte.')) return;
     message.dataset.from = 'clear';
     message.textContent = (await post('/ucitel/smazat')) ? 'Třída je smazaná.' : 'Smazání se nepovedlo.';
     refresh();
