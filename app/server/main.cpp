@@ -30,12 +30,17 @@ using namespace souradnice::server;
 using souradnice::fill;
 using souradnice::Messages;
 
-const char* usage(const Messages& messages) {
-    return messages.translate(
+std::string usage(const Messages& messages, const std::string& installed_site) {
+    return fill(messages.translate(
            "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
-           "                         [--per-client N] [--pin-file FILE] [--name NAME]...\n"
-           "                         [--data FOLDER] [--log-requests] SITE\n"
-           "Serves the Souřadnice page in the folder SITE to a classroom.\n"
+           "                         [--per-client N] [--pin-file FILE] [--name NAME]...
+"
+           "                         [--data FOLDER] [--log-requests] [SITE]
+"
+           "Serves the Souřadnice page in the folder SITE to a classroom (without SITE:
+"
+           "the page installed with the program, %s).
+"
            "\n"
            "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
            "                     0.0.0.0 every IPv4 network of this computer, :: every\n"
@@ -57,7 +62,16 @@ const char* usage(const Messages& messages) {
            "  --log-requests     a line in the log for every request (without it: one\n"
            "                     for each refusal or error, and a summary a minute)\n"
            "  --help             show this help and exit\n"
-           "  --version          show the version and exit\n");
+           "  --version          show the version and exit\n"), {installed_site});
+}
+
+// The page the package installs beside the program (share/souradnice/site
+// next to its bin folder), found from where the program itself is.
+std::string installed_site(const char* program) {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) self = std::filesystem::absolute(program ? program : "", error);
+    return (self.parent_path() / SOURADNICE_SITE_FROM_BINDIR).lexically_normal().string();
 }
 
 // A command line that cannot be served: one line, status 2.
@@ -102,7 +116,7 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--help") {
-            std::fputs(usage(messages), stdout);
+            std::fputs(usage(messages, installed_site(argv[0])).c_str(), stdout);
             return std::nullopt;
         }
         if (argument == "--version") {
@@ -151,7 +165,13 @@ std::optional<Arguments> parse(const Messages& messages, int argc, char** argv) 
         have_site = true;
     }
     if (!have_site) {
-        throw UsageError{messages.translate("which folder to serve? (souradnice-server [options] SITE)")};
+        arguments.site = installed_site(argv[0]);
+        std::error_code error;
+        if (!std::filesystem::is_directory(arguments.site, error)) {
+            throw UsageError{fill(messages.translate("no page installed at %s: which folder to serve? "
+                                                     "(souradnice-server [options] SITE)"),
+                                  {souradnice::escape_controls(arguments.site)})};
+        }
     }
     if (arguments.pin && arguments.pin_file) throw UsageError{messages.translate("--pin or --pin-file, not both")};
     if (arguments.pin_file) {

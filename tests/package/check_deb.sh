@@ -22,8 +22,17 @@ desktop-file-validate "$source_dir/data/$app_id.desktop" || fail "the .desktop e
 appstreamcli validate --no-net "$source_dir/data/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     fail "the AppStream metainfo is not valid: $(cat "$work/appstream.log")"
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
+# A browser build that cannot be made: no package, and one line that says why.
+mkdir "$work/refused"
+(cd "$work/refused" && SOURADNICE_WEB_BUILD_DIR=/dev/null/web cpack -G DEB --config "$build/CPackConfig.cmake" \
+    >cpack.log 2>&1) && fail "cpack made a package without the page"
+[[ -z $(find "$work/refused" -name '*.deb') ]] || fail "a refused package left a .deb behind"
+[[ $(grep -c 'The package ships the browser page, which could not be built' "$work/refused/cpack.log") == 1 ]] ||
+    fail "the refusal does not say why in one line: $(cat "$work/refused/cpack.log")"
+# The package built from a tree without the browser build builds it.
+(cd "$work" && SOURADNICE_WEB_BUILD_DIR=$work/web cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
     fail "cpack failed: $(cat "$work/cpack.log")"
+[[ -f $work/web/web/souradnice.html ]] || fail "cpack did not build the page"
 debs=("$work"/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no single .deb: $(ls "$work")"
 deb=${debs[0]}
@@ -124,7 +133,9 @@ done
 # prints for the pupils.
 site=$work/root/usr/share/souradnice/site
 [[ -f $site/index.html ]] || fail "the served page is not installed for the server"
-LANGUAGE=en "$work/root/usr/bin/souradnice-server" --port 0 --data "$work/results" "$site" \
+# With no folder named it serves the page installed beside it (a free port,
+# and the results in a folder of the test's own).
+XDG_DATA_HOME=$work/results LANGUAGE=en "$work/root/usr/bin/souradnice-server" --listen 127.0.0.1 --port 0 \
     >"$work/server.out" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do grep -q '^  http://127.0.0.1:' "$work/server.out" && break; sleep 0.1; done
@@ -135,3 +146,5 @@ kill "$server"
 wait "$server" || true
 [[ $served == *'<canvas id="screen"'* ]] ||
     fail "the packaged server does not serve the page at $address: ${served:0:200}"
+grep -qF "Souřadnice from $site, for the pupils at:" "$work/server.out" ||
+    fail "the packaged server does not serve the packaged site: $(head -1 "$work/server.out")"
