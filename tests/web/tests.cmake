@@ -75,6 +75,12 @@ if(TARGET souradnice-replay)
     set_tests_properties(web_sheet PROPERTIES
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
+    # scripts/web: quiet while it builds, the server's options passed on.
+    add_test(NAME web_script COMMAND ${CMAKE_CURRENT_LIST_DIR}/web_script.sh ${PROJECT_SOURCE_DIR})
+    set_tests_properties(web_script PROPERTIES
+        ENVIRONMENT "WEB_BUILD_DIR=${SOURADNICE_WEB_BUILD_DIR}"
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 600)
     # The check that picks what ASYNCIFY instruments, on a small module of its own.
     find_program(EMXX_EXECUTABLE em++)
     if(EMXX_EXECUTABLE)
