@@ -281,7 +281,7 @@ int serve(const Messages& messages, const Arguments& arguments) {
     options.site = site->root();
     options.timeout_seconds = arguments.timeout;
     options.per_client = arguments.per_client;
-    souradnice::teacher::ClassOptions class_options{.pin = pin};
+    souradnice::teacher::ClassOptions class_options{.pin = pin, .site = site->root()};
     for (const ServedUrl& url : urls) {
         if (!url.loopback) class_options.pupil_addresses.push_back(url.url);
         // "http://HOST:PORT/": the routes answer for each announced host.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <functional>
 #include <condition_variable>
@@ -25,6 +27,7 @@
 #include "headless/reading_run.h"
 #include "pass/pass.h"
 #include "results/csv.h"
+#include "results/xlsx.h"
 #include "server/request_target.h"
 #include "teacher/json_report.h"
 #include "teacher/teacher_page.h"
@@ -417,7 +420,8 @@ struct ClassState {
         return {{"code", code ? json(*code) : json(nullptr)}, {"lesson", current},
                 {"viewing", viewing == 0 ? json(nullptr) : json(viewing)}, {"lessons", list}, {"pupils", pupils},
                 {"mistakes", summary},
-                {"addresses", options.pupil_addresses}, {"fault", fault ? json(*fault) : json(nullptr)}};
+                {"addresses", options.pupil_addresses}, {"fault", fault ? json(*fault) : json(nullptr)},
+                {"max_passes", pass_shape::max_passes}};
     }
 
     // The lesson's results as CSV, named by the lesson's day and code.
@@ -440,6 +444,40 @@ struct ClassState {
         return r;
     }
 };
+
+// A browser on the server's own computer (a loopback name in its Host) is the
+// teacher's: it is told where the pupils reach the page, for the link it
+// copies. A pupil's browser stands at such an address already.
+bool from_this_computer(const Request& request) {
+    const std::string* header = request.header("Host");
+    if (!header) return false;
+    std::string_view host = *header;
+    if (host.starts_with('[')) {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+}
+
+// The site's print view for the teacher, at /ucitel/listy: its scripts and
+// module are the site's (a base of "/"), and nothing else frames or reads it.
+Response print_view(const std::string& site) {
+    if (site.empty()) return text_response(404, "Tato stránka pracovní listy nemá.\n", "no site");
+    std::ifstream in(site + "/print.html", std::ios::binary);
+    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t head = html.find("<head>");
+    if (!in.good() && !in.eof()) html.clear();
+    if (html.empty() || head == std::string::npos)
+        return text_response(404, "Tato stránka pracovní listy nemá.\n", "no print.html in the site");
+    html.insert(head + 6, "<base href=\"/\">");
+    Response r = text_response(200, std::move(html));
+    r.content_type = "text/html; charset=utf-8";
+    r.headers.emplace_back("Content-Security-Policy", "frame-ancestors 'none'");
+    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    r.headers.emplace_back("Referrer-Policy", "no-referrer");
+    return r;
+}
 
 // Not kept, so not acknowledged: the page keeps the pass and sends it again.
 Response not_kept(const std::string& why) { return json_response(503, {{"error", "neuloženo"}}, why); }
@@ -646,9 +684,17 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
     // that a report over its own limit is refused with a 400 that says so;
     // beyond that the server's 413 takes it.
     return {
-        now("GET", "/api/trida", Who::anyone, 0, [c](const Request&) {
+        now("GET", "/api/trida", Who::anyone, 0, [c](const Request& request) {
             const auto code = c->store.class_code();
-            return json_response(200, {{"server", "souradnice"}, {"code", code ? json(*code) : json(nullptr)}});
+            json info = {{"server", "souradnice"}, {"code", code ? json(*code) : json(nullptr)}};
+            if (from_this_computer(request)) info["addresses"] = c->options.pupil_addresses;
+            return json_response(200, info);
+        }),
+        // The worksheets with their answer key are printed from the
+        // teacher's page only.
+        now("GET", "/print.html", Who::anyone, 0, [](const Request&) {
+            return text_response(403, "Pracovní listy s klíčem tiskne učitel ze své stránky: /ucitel\n",
+                                 "the print view is the teacher's");
         }),
         later("POST", "/api/vysledky", Who::anyone, 64 * 1024, [c](const Request& request, server::Reply reply) {
             post_report(*c, request, std::move(reply));
@@ -678,6 +724,18 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         later("GET", "/ucitel/vysledky.csv", Who::teacher, 0, [read](const Request& request, server::Reply reply) {
             read(reply, [asked = asked_lesson(request)](ClassState& state) { return state.csv(asked); });
         }),
+        later("GET", "/ucitel/vysledky.xlsx", Who::teacher, 0, [read](const Request&, server::Reply reply) {
+            read(reply, [](ClassState& state) {
+                std::vector<results::LessonSheet> lessons;
+                for (const results::Lesson& l : state.store.lessons())
+                    lessons.push_back({l.code, l.started, state.store.results(l.id)});
+                Response r = text_response(200, results::results_xlsx(lessons));
+                r.content_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+                r.headers.emplace_back("Content-Disposition", "attachment; filename=\"vysledky-" + today() + ".xlsx\"");
+                return r;
+            });
+        }),
+        now("GET", "/ucitel/listy", Who::teacher, 0, [c](const Request&) { return print_view(c->options.site); }),
         now("GET", "/ucitel/", Who::teacher, 0, not_found),
         later("POST", "/ucitel/prihlaseni", Who::anyone, 4096, [c](const Request& request, server::Reply reply) {
             reply(login(*c, request));

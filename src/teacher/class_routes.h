@@ -4,7 +4,9 @@
 // code, the CSV, clearing the class). They
 // plug into the server as routes; the results are kept by a ResultStore.
 //
-//   GET  /api/trida            {"server":"souradnice","code":...}: a class server is here
+//   GET  /api/trida            {"server":"souradnice","code":...}: a class server is here;
+//                              to a browser on this computer also "addresses", where the
+//                              pupils reach it
 //   POST /api/vysledky         one pass (JSON), marked here; 200 only once it is kept,
 //                              else 503 «neuloženo»; 409 under another code than the lesson's
 //   GET  /ucitel               the PIN form, or with the teacher's cookie the page
@@ -15,6 +17,9 @@
 //   GET  /ucitel/data          the lessons, one lesson's table (?hodina=ID, else the
 //                              current one) and the pupils' addresses as JSON (cookie)
 //   GET  /ucitel/vysledky.csv  a lesson's CSV (?hodina=ID, else the current one) (cookie)
+//   GET  /ucitel/vysledky.xlsx every lesson as a workbook for Excel, a sheet each (cookie)
+//   GET  /ucitel/listy?clock=CODE&passes=N  the worksheets and their answer key to print (cookie)
+//   GET  /print.html           refused: the key is the teacher's, not the pupils' page's
 //   POST /ucitel/kod           a new lesson under the code given (cookie)
 //   POST /ucitel/hodina        a new lesson, its code the time now (cookie)
 //   POST /ucitel/smazat        clears every lesson; «smazáno» once the names are gone (cookie)
@@ -56,6 +61,9 @@ struct ClassOptions {
     // Given each one-time login token: the first before class_routes
     // returns, a new one whenever the last is spent. /ucitel?vstup=TOKEN.
     std::function<void(const std::string& token)> login_link{};
+    // The served page's folder: its print view (print.html) is the
+    // teacher's, given behind the cookie.
+    std::string site{};
 };
 
 // How long a teacher's login lasts.

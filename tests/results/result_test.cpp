@@ -125,7 +125,8 @@ TEST(Csv, OneRowPerResultAfterTheHeaderWithTheMarkExcelNeeds) {
     adam.received = "2026-12-25 10:32:00";
     EXPECT_EQ(results_csv({eva, adam}),
               "\xEF\xBB\xBF"
-              "Jméno;Kód třídy;Sada bodů;Správně;Z;Čas (s);Chyby;Přijato\r\n"
+              "Jméno;Kód třídy;Sada bodů (pořadí);Správných odpovědí;Odpovědí celkem;Čas řešení (s);"
+              "Chyby (odpověď žáka, správně);Přijato (datum a čas)\r\n"
               "\"Eva; Nová\";08:15:30.25;1;9;10;95;\"C -2;2 (správně -3;2, o dílek vedle)\";2026-12-25 10:31:02\r\n"
               "'=Adam;08:15:30.25;2;10;10;95;;2026-12-25 10:32:00\r\n");
 }

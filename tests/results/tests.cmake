@@ -4,6 +4,10 @@ if(TARGET souradnice_results)
     file(GLOB results_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
     add_executable(test_results ${results_test_sources})
     target_link_libraries(test_results PRIVATE souradnice_results GTest::gtest_main)
+    # The workbook read back by openpyxl, in the Python that Debian's
+    # python3-openpyxl is installed for.
+    target_compile_definitions(test_results PRIVATE
+        SOURADNICE_READ_XLSX="/usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/read_xlsx.py")
     gtest_discover_tests(test_results DISCOVERY_TIMEOUT 60)
 endif()
 # The server program over its results file on a sick disk, from outside.

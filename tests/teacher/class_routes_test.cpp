@@ -360,7 +360,8 @@ TEST_F(ClassRoutes, TheTeachersPageNeedsThePinAndNeverLogsIt) {
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("name=\"pin\""), std::string::npos);
     EXPECT_EQ(page->body.find("ucitel.js"), std::string::npos);
-    for (const char* path : {"/ucitel/data", "/ucitel/vysledky.csv", "/ucitel/ucitel.js"})
+    for (const char* path : {"/ucitel/data", "/ucitel/vysledky.csv", "/ucitel/vysledky.xlsx", "/ucitel/ucitel.js",
+                             "/ucitel/listy?clock=08:15:30.25&passes=3"})
         EXPECT_EQ(request(running->port, "GET", path)->status, 403) << path;
     EXPECT_EQ(request(running->port, "GET", "/ucitel/data", "Cookie: ucitel=" + std::string(64, '0') + "\r\n")->status, 403);
     EXPECT_EQ(request(running->port, "POST", "/ucitel/smazat", "X-Ucitel: 1\r\n", "{}")->status, 403);
@@ -415,6 +416,9 @@ TEST_F(ClassRoutes, EveryPathAnswersThroughItsOwnRow) {
         {"HEAD", "/ucitel/data", cookie, 200, "application/json"},
         {"GET", "/ucitel/ucitel.js", cookie, 200, "text/javascript"},
         {"GET", "/ucitel/vysledky.csv", cookie, 200, "text/csv"},
+        {"GET", "/ucitel/vysledky.xlsx", cookie, 200, "application/vnd.openxmlformats-officedocument.spreadsheetml"},
+        {"GET", "/ucitel/listy", cookie, 404, "text/plain"},  // this site has no print view
+        {"GET", "/print.html", cookie, 403, "text/plain"},
         {"GET", "/ucitel", cookie, 200, "text/html"},
         {"GET", "/ucitel/nic", "", 403, "text/plain"},
         {"GET", "/ucitel/nic", cookie, 404, "text/plain"},
@@ -636,8 +640,56 @@ TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
     const json table = json::parse(data->body);
     EXPECT_EQ(table["addresses"], json::array({"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"}))
         << data->body;
-    // Only for the teacher: the pupils' API does not list them.
+    // A pupil's browser, at such an address already, is not told them.
     EXPECT_FALSE(json::parse(request(running->port, "GET", "/api/trida")->body).contains("addresses"));
+    // A browser on this computer (the teacher's, by a loopback name) is, for
+    // the link it copies for the pupils.
+    for (const char* host : {"127.0.0.1:8000", "localhost:8000", "[::1]:8000", "localhost"}) {
+        server::testing::RawClient client(running->port, "127.0.0.1");
+        client.send("GET /api/trida HTTP/1.1\r\nHost: " + std::string(host) + "\r\n\r\n");
+        const auto info = client.read_reply(false);
+        ASSERT_TRUE(info) << host;
+        EXPECT_EQ(json::parse(info->body)["addresses"], table["addresses"]) << host << ": " << info->body;
+    }
+    for (const char* host : {"192.168.1.20:8000", "127x.example:8000", "[fd00::20]:8000"}) {
+        server::testing::RawClient client(running->port, "127.0.0.1");
+        client.send("GET /api/trida HTTP/1.1\r\nHost: " + std::string(host) + "\r\n\r\n");
+        const auto info = client.read_reply(false);
+        ASSERT_TRUE(info) << host;
+        EXPECT_FALSE(json::parse(info->body).contains("addresses")) << host << ": " << info->body;
+    }
+}
+
+// The worksheets' answer key is the teacher's: the site's print view is
+// refused at its own address and given behind the cookie, its scripts from
+// the site; the workbook too.
+struct PrintedSite {
+    PrintedSite() { folder.write("print.html", "<!DOCTYPE html>\n<html><head><title>listy</title></head><body></body></html>"); }
+    server::testing::ScratchFolder folder;
+};
+class WithAPrintView : protected PrintedSite, public ClassRoutes {
+protected:
+    WithAPrintView() : ClassRoutes({.pin = "4821", .site = folder.path().string()}) {}
+};
+
+TEST_F(WithAPrintView, TheKeyAndTheWorkbookAreTheTeachers) {
+    store->add(results::sample::pass("report-0001", "=Eva"));
+    for (const std::string& cookie : {std::string(), log_in()}) {
+        const auto direct = request(running->port, "GET", "/print.html?clock=08:15:30.25&passes=3", cookie);
+        EXPECT_EQ(direct->status, 403);
+        EXPECT_NE(direct->body.find("/ucitel"), std::string::npos) << direct->body;
+    }
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/listy?clock=08:15:30.25&passes=3")->status, 403);
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/vysledky.xlsx")->status, 403);
+    const std::string cookie = log_in();
+    const auto view = request(running->port, "GET", "/ucitel/listy?clock=08:15:30.25&passes=3", cookie);
+    ASSERT_EQ(view->status, 200);
+    EXPECT_EQ(view->body, "<!DOCTYPE html>\n<html><head><base href=\"/\"><title>listy</title></head><body></body></html>");
+    EXPECT_EQ(view->header("cache-control"), "no-store");
+    const auto book = request(running->port, "GET", "/ucitel/vysledky.xlsx", cookie);
+    ASSERT_EQ(book->status, 200);
+    EXPECT_TRUE(book->body.starts_with("PK\x03\x04")) << "a zip, as every .xlsx is";
+    EXPECT_NE(book->header("content-disposition").find(".xlsx\""), std::string::npos);
 }
 
 TEST_F(ClassRoutes, OnlyThisComputerMeansNoAddressesForPupils) {

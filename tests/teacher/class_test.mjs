@@ -186,7 +186,8 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
       [...new Uint8Array(await (await fetch('/ucitel/vysledky.csv')).arrayBuffer())]));
   assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'UTF-8 with its byte order mark');
   const rows = csv.replace(/^\uFEFF/, '').split('\r\n');
-  assert.equal(rows[0], 'Jméno;Kód třídy;Sada bodů;Správně;Z;Čas (s);Chyby;Přijato');
+  assert.equal(rows[0], 'Jméno;Kód třídy;Sada bodů (pořadí);Správných odpovědí;Odpovědí celkem;Čas řešení (s);' +
+      'Chyby (odpověď žáka, správně);Přijato (datum a čas)');
   assert.match(rows[1], new RegExp(`^Eva <b>Nová</b>;${code};1;8;10;\\d+;"C .*H .*";\\d{4}-`));
   // The pupil's page talked to its own server only.
   const origin = new URL(server.url).origin;

@@ -50,9 +50,10 @@ self.addEventListener('activate', event => {
   })());
 });
 
-// The class server's answers (api/, the teacher's pages) are never kept:
-// they go to the network as if there were no worker, and fail there alone.
-const passedOn = ['api/', 'ucitel'].map(path => new URL(path, self.registration.scope).pathname);
+// The class server's answers (api/, the teacher's pages, the print view,
+// which it gives the teacher only) are never kept: they go to the network as
+// if there were no worker, and fail there alone.
+const passedOn = ['api/', 'ucitel', 'print.html'].map(path => new URL(path, self.registration.scope).pathname);
 
 self.addEventListener('fetch', event => {
   if (event.request.method !== 'GET') return;

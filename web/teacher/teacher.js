@@ -24,7 +24,7 @@
     score.textContent = `${pass.score} z ${pass.of}` + (attempts.length > 1 ? ` (${attempts.length}×)` : '');
     const time = document.createElement('div');
     time.className = 'time';
-    time.textContent = minutes(pass.seconds);
+    time.textContent = `${minutes(pass.seconds)} min`;
     td.append(score, time);
     if (pass.wrong) {
       const wrong = document.createElement('div');
@@ -91,6 +91,7 @@
 
   function show(data) {
     showLessons(data);
+    $('passes').max = data.max_passes;
     // An address the pupils' computers reach, not this browser's loopback one.
     const page = data.addresses[0] || `${location.origin}/`;
     $('link').textContent = data.code ? `${page}?clock=${data.code}` : '–';
@@ -208,6 +209,17 @@
   $('logout').addEventListener('click', async () => {
     await post('/ucitel/odhlaseni');
     location.reload();
+  });
+  // The worksheets of the class's code with their answer key: the site's
+  // print view, given behind the PIN only.
+  $('print').addEventListener('click', () => {
+    const code = $('code').textContent;
+    if (!/^\d\d:\d\d:\d\d\.\d\d$/.test(code)) return;
+    const passes = Math.min(Number($('passes').max), Math.max(1, Math.round(Number($('passes').value) || 1)));
+    if (!window.open(`/ucitel/listy?clock=${code}&passes=${passes}`, '_blank')) {
+      message.dataset.from = 'print';
+      message.textContent = 'Prohlížeč nové okno nepustil: povolte pro tuto stránku vyskakovací okna.';
+    }
   });
 
   refresh();
