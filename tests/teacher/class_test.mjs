@@ -16,13 +16,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { launchChromium, serve } from '../web/static_server.mjs';
-import { replayAnswers } from '../web/screens.mjs';
+import { decodePng, replayAnswers } from '../web/screens.mjs';
 import { runServer } from '../server/run_server.mjs';
 
 const { values: args } = parseArgs({
@@ -152,9 +152,17 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   const name = 'Eva <b>Nová</b>';
   await pupil.fill('#sheet input[name="pupil-name"]', name);
   await pupil.click('#sheet .class-results button[type="submit"]');
+  const enabled = decodePng(await pupil.locator('#sheet .check').screenshot());
   await checkPass(pupil, answersOf('2x'), 'CH');
   assert.equal(await pupil.textContent('#sheet .score'), 'Správně 8 z 10');
   await pupil.waitForFunction(() => localStorage.getItem('souradnice-k-odeslani') === '[]');
+  // Beside the score: the pass reached the teacher.
+  await pupil.waitForFunction(() => document.querySelector('#sheet .sent').textContent === 'Odesláno učiteli');
+  // The button, done with, looks it: most of its pixels differ, not a few.
+  const disabled = decodePng(await pupil.locator('#sheet .check').screenshot());
+  assert.deepEqual([disabled.width, disabled.height], [enabled.width, enabled.height]);
+  const changed = enabled.rgb.filter((rgb, i) => rgb !== disabled.rgb[i]).length;
+  assert.ok(changed > enabled.rgb.length / 3, `${changed} of ${enabled.rgb.length} pixels differ`);
 
   // The teacher's page, with the PIN.
   const teacher = await (await browser.newContext()).newPage();
@@ -189,6 +197,38 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   assert.equal(rows[0], 'Jméno;Kód třídy;Sada bodů (pořadí);Správných odpovědí;Odpovědí celkem;Čas řešení (s);' +
       'Chyby (odpověď žáka, správně);Přijato (datum a čas)');
   assert.match(rows[1], new RegExp(`^Eva <b>Nová</b>;${code};1;8;10;\\d+;"C .*H .*";\\d{4}-`));
+  // The workbook, read back as a spreadsheet program reads it: the name a
+  // text cell as typed, the time a duration, the arrival a date.
+  const workbook = join(scratch, 'vysledky.xlsx');
+  writeFileSync(workbook, Buffer.from(await teacher.evaluate(async () =>
+      [...new Uint8Array(await (await fetch('/ucitel/vysledky.xlsx')).arrayBuffer())])));
+  const cells = execFileSync('/usr/bin/python3', [new URL('../results/read_xlsx.py', import.meta.url).pathname,
+    workbook], { encoding: 'utf8' }).trim().split('\n').map(line => line.split('\t'));
+  assert.deepEqual(cells[0], ['sheet', 'Kód ' + code.replaceAll(':', '.')]);
+  const at = address => cells.find(c => c[0] === address);
+  assert.deepEqual(at('A2'), ['A2', 's', 'str', 'General', name]);
+  assert.deepEqual(at('C2').slice(1, 2), ['n']);
+  assert.equal(at('C2')[4], '8');
+  assert.deepEqual(at('E2').slice(2, 4), ['timedelta', '[m]:ss']);
+  assert.deepEqual(at('G2').slice(1, 3), ['d', 'datetime']);
+
+  // The answer key is the teacher's: the pupil's page offers none, its
+  // address is refused, and the teacher prints it from her page.
+  await pupil.click('#help-open');
+  await pupil.locator('#class-code').scrollIntoViewIfNeeded();
+  await pupil.waitForFunction(() => !document.querySelector('#class-code .server-note').hidden);
+  assert.equal(await pupil.locator('#class-code [name="print"]').isVisible(), false);
+  assert.match(await pupil.textContent('#class-code .server-note'), /tiskne učitel ze své stránky/);
+  // This server serves this computer only: no link a pupil could open.
+  assert.match(await pupil.textContent('#class-code .message'), /jen pro tento počítač/);
+  await pupil.keyboard.press('Escape');
+  assert.equal((await call(server.url + 'print.html?clock=' + code + '&passes=2')).status, 403);
+  await teacher.fill('#passes', '2');
+  const [sheets] = await Promise.all([teacher.context().waitForEvent('page'), teacher.click('#print')]);
+  await sheets.waitForFunction(() => window.souradniceWorksheet?.ready, null, { timeout: 20000 });
+  assert.equal(await sheets.evaluate(() => window.souradniceWorksheet.passes), 2);
+  assert.match(await sheets.textContent('body'), /[Kk]líč/);
+  await sheets.close();
   // The pupil's page talked to its own server only.
   const origin = new URL(server.url).origin;
   assert.deepEqual(pupil.requests.filter(u => !u.startsWith(origin) && !u.startsWith('data:')), []);
@@ -213,6 +253,7 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   assert.equal(await pupil.textContent('#sheet .score'), 'Správně 10 z 10');
   assert.equal(await waiting(pupil), 1);
   assert.match(await pupil.textContent('#sheet .sending'), /Čeká na spojení/);
+  assert.equal(await pupil.textContent('#sheet .sent'), 'Čeká na spojení…');
   await pupil.reload();
   await pupil.waitForFunction(() => window.souradnice?.waiting);
   assert.equal(await waiting(pupil), 1, 'still on the device after the reload');

@@ -16,6 +16,7 @@ window.souradniceAnswerSheet = (container, drill) => {
     <div class="rows" role="group" aria-label="Body"></div>
     <div class="end">
       <p class="score" aria-live="polite"></p>
+      <p class="sent" aria-live="polite"></p>
       <button type="button" class="check">Zkontrolovat</button>
     </div>
     <div class="ask" role="alertdialog" aria-labelledby="sheet-ask" hidden>
@@ -24,6 +25,7 @@ window.souradniceAnswerSheet = (container, drill) => {
     </div>`;
   const rowsBox = container.querySelector('.rows');
   const score = container.querySelector('.score');
+  const sentLine = container.querySelector('.sent');
   const check = container.querySelector('.check');
   const end = container.querySelector('.end');
   const ask = container.querySelector('.ask');
@@ -75,6 +77,7 @@ window.souradniceAnswerSheet = (container, drill) => {
     pass = { key, points, number: passes, startedAt: performance.now(), marked: false };
     rowsBox.textContent = '';
     score.textContent = '';
+    sentLine.textContent = '';
     lastField = null;
     endAsking();
     container.classList.remove('marked');
@@ -137,7 +140,15 @@ window.souradniceAnswerSheet = (container, drill) => {
     container.classList.add('marked');
     score.textContent = souradniceTexts.score(right, answers.length);
     const seconds = Math.round((performance.now() - pass.startedAt) / 1000);
-    for (const listener of listeners) listener({ pass: pass.number, seconds, right, answers });
+    // What became of the pass (sent, waiting), beside its score while it is
+    // on the sheet.
+    const marked = pass;
+    const sent = (text, done = false) => {
+      if (pass !== marked) return;
+      sentLine.textContent = text;
+      sentLine.classList.toggle('done', done);
+    };
+    for (const listener of listeners) listener({ pass: pass.number, seconds, right, answers, sent });
   }
 
   function startAsking(count) {

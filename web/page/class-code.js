@@ -13,10 +13,11 @@ window.souradniceClassCode = (container, codes) => {
       v určování souřadnic stejné body ve stejném pořadí.</p>
     <label>Kód (čas HH:MM:SS.CC) <input name="code" placeholder="08:15:30.25"
       autocomplete="off" spellcheck="false" size="11"></label>
-    <label>Počet listů <input name="passes" type="number" min="1" value="3"></label>
+    <label class="sheets">Počet listů <input name="passes" type="number" min="1" value="3"></label>
     <label>Odkaz pro žáky <input name="link" readonly></label>
     <button type="button" name="copy">Kopírovat odkaz</button>
-    <button type="button" name="print">Pracovní listy k tisku</button>
+    <button type="button" name="print" class="sheets">Pracovní listy k tisku</button>
+    <p class="server-note" hidden></p>
     <p class="message" role="alert"></p>`;
   // The message comes last: as it grows or shrinks, nothing above it moves
   // under the pointer.
@@ -30,6 +31,46 @@ window.souradniceClassCode = (container, codes) => {
   // A page opened from a file has no address a pupil's computer could open.
   const fromFile = location.protocol === 'file:';
 
+  // From a class server the worksheets with their answer key are the
+  // teacher's (printed from the teacher's page, behind the PIN), and the
+  // pupils' link names the address the server says they reach it at (the
+  // teacher's own browser may stand at this computer's loopback address).
+  // The server is asked once the block is in view; until it has answered,
+  // a served page offers no worksheets.
+  const served = location.protocol === 'http:' || location.protocol === 'https:';
+  const sheetControls = container.querySelectorAll('.sheets');
+  const serverNote = container.querySelector('.server-note');
+  for (const control of sheetControls) control.hidden = served;
+  let pupilsPage = null;  // where the server says the pupils reach the page
+  async function askServer() {
+    let info = null;
+    let answered = false;
+    try {
+      const response = await fetch('api/trida', { cache: 'no-store' });
+      answered = true;
+      info = response.ok ? await response.json() : null;
+    } catch {
+      // No answer: no worksheets offered, as it may be a class server.
+    }
+    if (info?.server === 'souradnice') {
+      serverNote.textContent = souradniceTexts.keyOnTeachersPage(new URL('/ucitel', location.href).href);
+      serverNote.hidden = false;
+      if (Array.isArray(info.addresses)) pupilsPage = info.addresses[0] ?? null;
+      if (field('code').value.trim()) await checked();
+      if (Array.isArray(info.addresses) && !pupilsPage) message.textContent = souradniceTexts.onlyThisComputer;
+    } else if (answered) {
+      for (const control of sheetControls) control.hidden = false;
+    }
+  }
+  if (served) {
+    const inView = new IntersectionObserver(entries => {
+      if (!entries.some(entry => entry.isIntersecting)) return;
+      inView.disconnect();
+      askServer();
+    });
+    inView.observe(container);
+  }
+
   async function checked() {
     const text = field('code').value.trim();
     await codes.ready;
@@ -40,9 +81,10 @@ window.souradniceClassCode = (container, codes) => {
       return null;
     }
     message.textContent = '';
-    // This very page with the code; from a file only what the pupils add to
-    // the address of their own copy.
-    const page = new URL(location.href);
+    // This very page with the code (at the address the pupils reach, where
+    // the server names one); from a file only what the pupils add to the
+    // address of their own copy.
+    const page = new URL(pupilsPage ?? location.href);
     page.hash = '';
     page.search = '?clock=' + code;
     field('link').value = fromFile ? page.search : page.href;

@@ -64,6 +64,11 @@ window.souradniceClassResults = (sheet, container) => {
   let refused = 0;
   let otherCode = false;  // the server's lesson has another code than this page's
 
+  // Who shows what became of a report on the sheet, by its id, while the
+  // page that checked it is open.
+  const marks = new Map();
+  const told = (id, text, done = false) => marks.get(id)?.(text, done);
+
   // A lesson on this device is its class code on one day: the name kept
   // from another (yesterday's pupil on a shared tablet) is asked about
   // before anything is sent under it.
@@ -112,7 +117,10 @@ window.souradniceClassResults = (sheet, container) => {
     busy = true;
     try {
       for (let report = outbox()[0]; report; report = outbox()[0]) {
-        if (!name()) break;
+        if (!name()) {
+          told(report.id, souradniceTexts.waitingForName);
+          break;
+        }
         const body = JSON.stringify({ ...report, name: report.name || name() });
         let response = null;
         try {
@@ -123,6 +131,7 @@ window.souradniceClassResults = (sheet, container) => {
           // No connection: it waits.
         }
         if (!response || (!response.ok && response.status !== 400 && response.status !== 409)) {
+          told(report.id, souradniceTexts.waitingForConnection);
           later();
           break;
         }
@@ -133,7 +142,13 @@ window.souradniceClassResults = (sheet, container) => {
         }
         // Another code than the lesson's: none of its passes can be kept.
         otherCode = response.status === 409;
-        write(keys.outbox, outbox().filter(r => r.id !== report.id && !(otherCode && r.code === report.code)));
+        const gone = outbox().filter(r => r.id === report.id || (otherCode && r.code === report.code));
+        for (const r of gone) {
+          told(r.id, response.ok ? souradniceTexts.sentToTeacher
+              : otherCode ? souradniceTexts.otherCode : souradniceTexts.notTaken, response.ok);
+          marks.delete(r.id);
+        }
+        write(keys.outbox, outbox().filter(r => !gone.some(g => g.id === r.id)));
         retryIn = 2000;
       }
     } finally {
@@ -142,10 +157,13 @@ window.souradniceClassResults = (sheet, container) => {
     }
   }
 
-  sheet.onMarked(({ pass, seconds, answers }) => {
+  sheet.onMarked(({ pass, seconds, answers, sent }) => {
     if (!active) return;
+    const id = randomId();
+    marks.set(id, sent);
+    sent(souradniceTexts.waitingForConnection);
     write(keys.outbox, [...outbox(), {
-      id: randomId(), device: read(keys.device, ''), name: name(), code, pass, seconds,
+      id, device: read(keys.device, ''), name: name(), code, pass, seconds,
       answers: answers.map(({ letter, x, y }) => ({ letter, x, y })),
     }]);
     show();

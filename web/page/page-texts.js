@@ -26,6 +26,10 @@ window.souradniceTexts = {
   waitingToSend: count => `Čeká na spojení s učitelem: ${count}×.`,
   notTaken: 'Učitelův server výsledek nepřijal.',
   otherCode: 'Učitel má jiný kód: otevři odkaz od učitele.',
+  // Beside the score of a checked pass.
+  sentToTeacher: 'Odesláno učiteli',
+  waitingForConnection: 'Čeká na spojení…',
+  waitingForName: 'Čeká na tvoje jméno…',
 
   // The teacher's block.
   linkFromFile: code => 'Stránka je otevřená ze souboru, takže odkaz by žákům nefungoval. ' +
@@ -33,6 +37,10 @@ window.souradniceTexts = {
       `v prohlížeči připíšou ?clock=${code} a stisknou Enter.`,
   linkSelected: 'Odkaz je označený: zkopírujte ho klávesami Ctrl+C.',
   linkCopied: 'Odkaz je zkopírovaný.',
+  keyOnTeachersPage: teachers => 'Pracovní listy s klíčem ke kontrole tiskne učitel ze své stránky ' +
+      `${teachers} (s PINem, který server vypsal při spuštění).`,
+  onlyThisComputer: 'Server je spuštěný jen pro tento počítač, žáci stránku neotevřou. ' +
+      'Spusťte ho s volbou --listen 0.0.0.0.',
   windowBlocked: 'Prohlížeč nedovolil otevřít nové okno: povolte pro tuto stránku ' +
       'vyskakovací okna a zkuste to znovu.',
 
