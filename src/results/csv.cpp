@@ -28,7 +28,7 @@ std::string results_csv(const std::vector<PassResult>& results) {
     };
     // Each header says what its column holds, and in what unit.
     row({"Jméno", "Kód třídy", "Sada bodů (pořadí)", "Správných odpovědí", "Odpovědí celkem", "Čas řešení (s)",
-         "Chyby (odpověď žáka, správně)", "Přijato (datum a čas)"});
+         "Chyby (odpověď žáka, správně, pravděpodobná chyba)", "Přijato (datum a čas)"});
     for (const PassResult& r : results) {
         row({r.name, r.class_code, std::to_string(r.pass), std::to_string(r.score()),
              std::to_string(r.answers.size()), std::to_string(r.seconds), wrong_answers_text(r), r.received});

@@ -70,7 +70,7 @@ void write_sheet(lxw_worksheet* sheet, const Formats& formats, const std::vector
         {"Správných odpovědí", 19},
         {"Odpovědí celkem", 16},
         {"Čas řešení (min:s)", 18},
-        {"Chyby (odpověď žáka, správně)", 48},
+        {"Chyby (odpověď žáka, správně, pravděpodobná chyba)", 48},
         {"Přijato (datum a čas)", 20},
     };
     lxw_col_t col = 0;

@@ -126,7 +126,7 @@ TEST(Csv, OneRowPerResultAfterTheHeaderWithTheMarkExcelNeeds) {
     EXPECT_EQ(results_csv({eva, adam}),
               "\xEF\xBB\xBF"
               "Jméno;Kód třídy;Sada bodů (pořadí);Správných odpovědí;Odpovědí celkem;Čas řešení (s);"
-              "Chyby (odpověď žáka, správně);Přijato (datum a čas)\r\n"
+              "Chyby (odpověď žáka, správně, pravděpodobná chyba);Přijato (datum a čas)\r\n"
               "\"Eva; Nová\";08:15:30.25;1;9;10;95;\"C -2;2 (správně -3;2, o dílek vedle)\";2026-12-25 10:31:02\r\n"
               "'=Adam;08:15:30.25;2;10;10;95;;2026-12-25 10:32:00\r\n");
 }

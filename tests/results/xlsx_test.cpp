@@ -83,7 +83,7 @@ TEST(Xlsx, ASheetPerLessonWithTypedCells) {
         const auto& cells = book.cells.at(sheet);
         const std::pair<const char*, const char*> headers[] = {
             {"A1", "Jméno"}, {"B1", "Sada bodů (pořadí)"}, {"C1", "Správných odpovědí"}, {"D1", "Odpovědí celkem"},
-            {"E1", "Čas řešení (min:s)"}, {"F1", "Chyby (odpověď žáka, správně)"},
+            {"E1", "Čas řešení (min:s)"}, {"F1", "Chyby (odpověď žáka, správně, pravděpodobná chyba)"},
             {"G1", "Přijato (datum a čas)"}};
         for (const auto& [at, title] : headers) EXPECT_EQ(cells.at(at).value, title) << sheet << " " << at;
         EXPECT_EQ(cells.count("A5"), 0u) << sheet << ": three results each";

@@ -102,7 +102,9 @@ test('the page from the server runs, compressed, then offline with the server st
 test('every file reads back byte for byte, gzip and plain', async () => {
   const server = await startServer();
   try {
-    const files = readdirSync(args.site).filter(name => !name.endsWith('.gz'));
+    // The print view with its answer key is the teacher's, behind the PIN.
+    assert.equal((await fetchRaw(server.url + 'print.html')).status, 403);
+    const files = readdirSync(args.site).filter(name => !name.endsWith('.gz') && name !== 'print.html');
     let twins = 0;
     for (const name of files) {
       const disk = readFileSync(join(args.site, name));

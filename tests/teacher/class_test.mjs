@@ -195,7 +195,7 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
   assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'UTF-8 with its byte order mark');
   const rows = csv.replace(/^\uFEFF/, '').split('\r\n');
   assert.equal(rows[0], 'Jméno;Kód třídy;Sada bodů (pořadí);Správných odpovědí;Odpovědí celkem;Čas řešení (s);' +
-      'Chyby (odpověď žáka, správně);Přijato (datum a čas)');
+      'Chyby (odpověď žáka, správně, pravděpodobná chyba);Přijato (datum a čas)');
   assert.match(rows[1], new RegExp(`^Eva <b>Nová</b>;${code};1;8;10;\\d+;"C .*H .*";\\d{4}-`));
   // The workbook, read back as a spreadsheet program reads it: the name a
   // text cell as typed, the time a duration, the arrival a date.
