@@ -33,14 +33,10 @@ using souradnice::Messages;
 std::string usage(const Messages& messages, const std::string& installed_site) {
     return fill(messages.translate(
            "Usage: souradnice-server [--listen ADDRESS] [--port PORT] [--timeout SECONDS]\n"
-           "                         [--per-client N] [--pin-file FILE] [--name NAME]...
-"
-           "                         [--data FOLDER] [--log-requests] [SITE]
-"
-           "Serves the Souřadnice page in the folder SITE to a classroom (without SITE:
-"
-           "the page installed with the program, %s).
-"
+           "                         [--per-client N] [--pin-file FILE] [--name NAME]...\n"
+           "                         [--data FOLDER] [--log-requests] [SITE]\n"
+           "Serves the Souřadnice page in the folder SITE to a classroom (without SITE:\n"
+           "the page installed with the program, %s).\n"
            "\n"
            "  --listen ADDRESS   where to serve: 127.0.0.1 (the default) this computer only,\n"
            "                     0.0.0.0 every IPv4 network of this computer, :: every\n"

@@ -450,14 +450,8 @@ struct ClassState {
 // copies. A pupil's browser stands at such an address already.
 bool from_this_computer(const Request& request) {
     const std::string* header = request.header("Host");
-    if (!header) return false;
-    std::string_view host = *header;
-    if (host.starts_with('[')) {
-        host = host.substr(0, host.find(']') + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+    const std::string host = header ? host_of(*header) : std::string();
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
 // The site's print view for the teacher, at /ucitel/listy: its scripts and

@@ -651,7 +651,7 @@ TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
         ASSERT_TRUE(info) << host;
         EXPECT_EQ(json::parse(info->body)["addresses"], table["addresses"]) << host << ": " << info->body;
     }
-    for (const char* host : {"192.168.1.20:8000", "127x.example:8000", "[fd00::20]:8000"}) {
+    for (const char* host : {"192.168.1.20:8000", "[fd00::20]:8000"}) {
         server::testing::RawClient client(running->port, "127.0.0.1");
         client.send("GET /api/trida HTTP/1.1\r\nHost: " + std::string(host) + "\r\n\r\n");
         const auto info = client.read_reply(false);

@@ -24,7 +24,7 @@ for _ in $(seq 3000); do grep -q '^Ctrl+C' "$work/out" && break; kill -0 "$serve
 grep -q '^Ctrl+C' "$work/out" || fail "the server did not start: $(cat "$work/out" "$work/err")"
 [[ $(head -1 "$work/out") == "One file to copy (USB stick, shared drive, e-mail): "*/web/souradnice.html ]] ||
     fail "scripts/web printed more than its own lines: $(head -3 "$work/out")"
-grep -qx 'Its PIN: the one given with --pin.' "$work/out" || fail "--pin did not reach the server: $(cat "$work/out")"
+grep -qx 'On another device: /ucitel and the PIN you gave.' "$work/out" || fail "--pin did not reach the server: $(cat "$work/out")"
 address=$(grep -o -m1 'http://127.0.0.1:[0-9]*/' "$work/out")
 python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=10).read()' "$address" ||
     fail "nothing served at $address"
