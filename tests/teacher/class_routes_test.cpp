@@ -631,7 +631,9 @@ TEST_F(FewRequests, OneAddressCannotFloodTheClass) {
 class OnTheSchoolNetwork : public ClassRoutes {
 protected:
     OnTheSchoolNetwork()
-        : ClassRoutes({.pin = "4821", .pupil_addresses = {"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"}}) {}
+        : ClassRoutes({.pin = "4821",
+                       .pupil_addresses = {"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"},
+                       .names = {"192.168.1.20", "[fd00::20]"}}) {}
 };
 
 TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
@@ -640,8 +642,6 @@ TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
     const json table = json::parse(data->body);
     EXPECT_EQ(table["addresses"], json::array({"http://192.168.1.20:8000/", "http://[fd00::20]:8000/"}))
         << data->body;
-    // A pupil's browser, at such an address already, is not told them.
-    EXPECT_FALSE(json::parse(request(running->port, "GET", "/api/trida")->body).contains("addresses"));
     // A browser on this computer (the teacher's, by a loopback name) is, for
     // the link it copies for the pupils.
     for (const char* host : {"127.0.0.1:8000", "localhost:8000", "[::1]:8000", "localhost"}) {
@@ -651,6 +651,7 @@ TEST_F(OnTheSchoolNetwork, TheTeachersTableNamesTheAddressesPupilsReach) {
         ASSERT_TRUE(info) << host;
         EXPECT_EQ(json::parse(info->body)["addresses"], table["addresses"]) << host << ": " << info->body;
     }
+    // A pupil's browser, at such an address already, is not.
     for (const char* host : {"192.168.1.20:8000", "[fd00::20]:8000"}) {
         server::testing::RawClient client(running->port, "127.0.0.1");
         client.send("GET /api/trida HTTP/1.1\r\nHost: " + std::string(host) + "\r\n\r\n");
