@@ -10,9 +10,7 @@ foreach(required SITE WORKER)
     endif()
 endforeach()
 
-# Every file of the site but the worker itself, the print view's page (with
-# its answer key a class server gives it to the teacher only, so the page
-# never keeps it) and the gzip twins that
+# Every file of the site but the worker itself and the gzip twins that
 # compress-site.cmake writes for the server (name.gz beside name), which the
 # server hands over in their files' place; the module's twin stays, as the
 # page's loader asks for it by name.
@@ -20,7 +18,7 @@ file(GLOB site_files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 list(SORT site_files)
 foreach(file ${site_files})
     string(REGEX REPLACE "\\.gz$" "" plain "${file}")
-    if(file STREQUAL "service-worker.js" OR file STREQUAL "print.html" OR
+    if(file STREQUAL "service-worker.js" OR
        (NOT plain STREQUAL file AND EXISTS ${SITE}/${plain} AND NOT file STREQUAL "souradnice.wasm.gz"))
         list(REMOVE_ITEM site_files ${file})
     endif()

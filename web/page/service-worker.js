@@ -11,6 +11,8 @@ const hashes = {@SITE_HASHES@
 const prefix = 'souradnice ' + self.registration.scope + ' ';
 const cacheName = prefix + '@SITE_VERSION@';
 
+const teachersOnly = ['print.html'];
+
 const hex = bytes => [...new Uint8Array(bytes)].map(b => b.toString(16).padStart(2, '0')).join('');
 
 self.addEventListener('install', event => {
@@ -21,6 +23,9 @@ self.addEventListener('install', event => {
     // previous build stays, and the next load tries again.
     const fetched = await Promise.all(Object.entries(hashes).map(async ([file, hash]) => {
       const response = await fetch(new Request(file, { cache: 'no-cache' }));
+      // The print view gives the answer key: a class server refuses it to
+      // the pupils' page, which then keeps none.
+      if (response.status === 403 && teachersOnly.includes(file)) return null;
       if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
       const body = await response.clone().arrayBuffer();
       if (hex(await crypto.subtle.digest('SHA-256', body)) !== hash) {
@@ -30,7 +35,7 @@ self.addEventListener('install', event => {
     }));
     const cache = await caches.open(cacheName);
     try {
-      await Promise.all(fetched.map(([file, response]) => cache.put(file, response)));
+      await Promise.all(fetched.filter(Boolean).map(([file, response]) => cache.put(file, response)));
     } catch (error) {
       await caches.delete(cacheName);  // half a set is no set
       throw error;
@@ -50,10 +55,9 @@ self.addEventListener('activate', event => {
   })());
 });
 
-// The class server's answers (api/, the teacher's pages, the print view,
-// which it gives the teacher only) are never kept: they go to the network as
-// if there were no worker, and fail there alone.
-const passedOn = ['api/', 'ucitel', 'print.html'].map(path => new URL(path, self.registration.scope).pathname);
+// The class server's answers (api/, the teacher's pages) are never kept:
+// they go to the network as if there were no worker, and fail there alone.
+const passedOn = ['api/', 'ucitel'].map(path => new URL(path, self.registration.scope).pathname);
 
 self.addEventListener('fetch', event => {
   if (event.request.method !== 'GET') return;
