@@ -204,7 +204,10 @@ test('a pass checked on the sheet reaches the teacher\'s page and the CSV, and o
       [...new Uint8Array(await (await fetch('/ucitel/vysledky.xlsx')).arrayBuffer())])));
   const cells = execFileSync('/usr/bin/python3', [new URL('../results/read_xlsx.py', import.meta.url).pathname,
     workbook], { encoding: 'utf8' }).trim().split('\n').map(line => line.split('\t'));
-  assert.deepEqual(cells[0], ['sheet', 'Kód ' + code.replaceAll(':', '.')]);
+  // A sheet per lesson, named by its day and code.
+  assert.equal(cells[0][0], 'sheet');
+  assert.match(cells[0][1], /^\d{1,2}\.\d{1,2}\.\d{4} /);
+  assert.ok(cells[0][1].endsWith(' ' + code.replaceAll(':', '.')), cells[0][1]);
   const at = address => cells.find(c => c[0] === address);
   assert.deepEqual(at('A2'), ['A2', 's', 'str', 'General', name]);
   assert.deepEqual(at('C2').slice(1, 2), ['n']);
