@@ -32,7 +32,7 @@
       wrong.textContent = pass.wrong;
       td.append(wrong);
     }
-    const tried = a => `${a.score} z ${a.of}, ${minutes(a.seconds)}, přijato ${a.received}`;
+    const tried = a => `${a.score} z ${a.of}, ${minutes(a.seconds)} min, přijato ${a.received}`;
     if (attempts.length > 1) {
       const before = document.createElement('details');
       const summary = document.createElement('summary');
