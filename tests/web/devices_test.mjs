@@ -2,7 +2,7 @@
 // tablets, netbooks and monitors, at their device scales, with touch where
 // they have it. On each, in every state of the drill (menu, plotting,
 // reading with the sheet, its question, after checking, with the class's
-// name form) and with the on-screen keys shown and hidden:
+// name to confirm, the name form) and with the on-screen keys shown and hidden:
 //   - the drill's canvas is at least 0.6 of the largest 4:3 box in the
 //     viewport, and at least 640 device pixels wherever that box is;
 //   - every field, button and key is reached: in the viewport once scrolled
@@ -149,7 +149,15 @@ for (const [width, height, scale, touch] of devices) {
     const reading = replay(time, '13{Enter}-5{Enter}na2');
     await both('reading, the sheet empty', reading, ['Ax', 'Jy']);
     if (classServer) {
+      // A name this device kept from an earlier lesson is asked about first.
+      await page.evaluate(() => {
+        localStorage.setItem('souradnice-jmeno', JSON.stringify('Jiří Dvořák'));
+        localStorage.setItem('souradnice-jmeno-hodina', JSON.stringify('08:00:00.00 2020-3-2'));
+      });
       classServer.answer();
+      await page.waitFor(() => document.querySelector('#sheet .its-me')?.checkVisibility());
+      await both('reading, with the name to confirm', reading, ['its-me', 'someone-else']);
+      await page.click('#sheet .someone-else');
       await page.waitFor(() => document.querySelector('#sheet input[name="pupil-name"]')?.checkVisibility());
       await both('reading, with the name form', reading, ['pupil-name']);
     }
