@@ -354,6 +354,7 @@ TEST_F(SqliteStoreTest, LessonsKeepTheirCodesResultsApart) {
     };
     {
         SqliteStore store(file_);
+        store.set_class_code("07:59:00.00");  // replaced before any report came: no lesson left of it
         store.set_class_code("08:00:00.00");
         store.add(with_code("r1", "Eva", "08:00:00.00"));
         store.set_class_code("08:00:00.00");  // the same code: the same lesson
