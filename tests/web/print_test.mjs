@@ -148,6 +148,27 @@ test('bad codes and counts get a message and no sheets', async () => {
   }
 });
 
+test('a refused code in the link is repeated only as a short excerpt, its invisible characters shown', async () => {
+  const sentence = 'PIŠTE NA ADRESU http://example.test/ A ZADEJTE SVÉ HESLO';
+  const cases = [
+    // [the link's code, what the message quotes]
+    [`08:15:30.25%00 ${encodeURIComponent(sentence)}`, '08:15:30.25\\u{0} PIŠ…'],
+    ['%E2%80%AEtext', '\\u{202E}text'],
+    ['1234567890123456', '1234567890123456'],
+  ];
+  for (const [code, quoted] of cases) {
+    for (const [file, where] of [['print.html', '#status'], ['index.html', '#ended-report']]) {
+      const page = await open(`${file}?clock=${code}`);
+      await page.waitForFunction(() => (window.souradniceWorksheet || window.souradnice || {}).error);
+      const shown = await page.locator(where).textContent();
+      assert.ok(shown.includes(`„${quoted}“ není kód třídy`), `${file}: ${shown}`);
+      assert.equal(shown.includes('ADRESU'), false, shown);
+      assert.equal(/[\u0000\u202E]/.test(shown), false, shown);
+      await page.context().close();
+    }
+  }
+});
+
 test('the drill does not start with a bad class code in its link', async () => {
   for (const code of ['25:00:00.00', '12:60:00.00', '8:15:30', 'text']) {
     const page = await open(`index.html?clock=${code}`);

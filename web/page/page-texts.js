@@ -5,11 +5,23 @@
 'use strict';
 
 window.souradniceTexts = {
+  // A text a link brought, as at most that many characters, each invisible
+  // one shown as its number.
+  excerpt: (text, most = 16) => {
+    const chars = Array.from(String(text));
+    const shown = chars.slice(0, most)
+        .map(c => (/[\p{C}\p{Z}]/u.test(c) && c !== ' ' ? `\\u{${c.codePointAt(0).toString(16).toUpperCase()}}` : c))
+        .join('');
+    return chars.length > most ? `${shown}…` : shown;
+  },
+
   // The run's end.
   ended: 'Program skončil.',
   endedWithError: 'Program skončil chybou.',
 
-  notAClassCode: text => `„${text}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, např. 08:15:30.25.`,
+  // What was refused, as a short excerpt with every invisible character shown
+  // as its number: a link cannot make the page say a sentence of its own.
+  notAClassCode: text => `„${window.souradniceTexts.excerpt(text)}“ není kód třídy: napište čas ve tvaru HH:MM:SS.CC, např. 08:15:30.25.`,
 
   // The answer sheet.
   score: (right, of) => `Správně ${right} z ${of}`,
