@@ -30,6 +30,7 @@
 #include "results/xlsx.h"
 #include "server/request_target.h"
 #include "teacher/json_report.h"
+#include "teacher/pupil_name.h"
 #include "teacher/teacher_page.h"
 
 namespace souradnice::teacher {
@@ -372,12 +373,15 @@ struct ClassState {
         }
         // Per row, how often each mistake was made.
         std::vector<std::map<Mistake, int>> made;
+        // How many devices send each name (without regard to case).
+        std::map<std::string, int> devices_of;
         for (const results::PassResult& r : kept) {
             const auto key = std::make_pair(r.device, r.name);
             auto [at, added] = rows.try_emplace(key, pupils.size());
             if (added) {
                 pupils.push_back({{"name", r.name}, {"mark", device_mark(r.device)}, {"passes", json::array()}});
                 made.emplace_back();
+                ++devices_of[name_key(r.name)];
             }
             for (const Diagnosis& d : results::diagnoses(r))
                 if (d.mistake != Mistake::none) ++made[at->second][d.mistake];
@@ -401,6 +405,9 @@ struct ClassState {
                 ++pupils_making[mistake];
             }
             pupils[i]["mistakes"] = text;
+            // A name taken from another device too is shown apart, with its
+            // device's mark: one of them may not be who the name says.
+            pupils[i]["sameName"] = devices_of[name_key(pupils[i]["name"].get_ref<const std::string&>())] > 1;
         }
         std::vector<std::pair<Mistake, int>> common(pupils_making.begin(), pupils_making.end());
         std::stable_sort(common.begin(), common.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -484,8 +491,14 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
     const std::string* type = request.header("Content-Type");
     if (!type || !type->starts_with("application/json"))
         return reply(json_response(400, {{"error", "not JSON"}}, "report not sent as application/json"));
-    auto report = read_report(request.body);
-    if (auto* fault = std::get_if<std::string>(&report)) return reply(json_response(400, {{"error", *fault}}, *fault));
+    std::string for_pupil;
+    auto report = read_report(request.body, &for_pupil);
+    if (auto* fault = std::get_if<std::string>(&report)) {
+        json answer = {{"error", *fault}};
+        // The name is the pupil's to type again: the page shows why, in Czech.
+        if (!for_pupil.empty()) answer["name"] = for_pupil;
+        return reply(json_response(400, answer, *fault));
+    }
     results::PassResult& result = std::get<results::PassResult>(report);
     // Another code's passes have other points: the pupil opened another link
     // than the teacher's, and is told so.

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "teacher/pupil_name.h"
+
 namespace souradnice::teacher {
 namespace {
 
@@ -35,7 +37,7 @@ int small_int(const json& value) {
 
 }  // namespace
 
-std::variant<results::PassResult, std::string> read_report(std::string_view text) {
+std::variant<results::PassResult, std::string> read_report(std::string_view text, std::string* for_pupil) {
     const json report = json::parse(text, nullptr, false);
     if (report.is_discarded()) return std::string("not JSON");
     if (!report.is_object() ||
@@ -54,7 +56,12 @@ std::variant<results::PassResult, std::string> read_report(std::string_view text
     results::PassResult r;
     r.id = id->get<std::string>();
     r.device = device->get<std::string>();
-    const auto checked = results::checked_name(name->get<std::string>());
+    const CheckedName seen = check_pupil_name(name->get_ref<const std::string&>());
+    if (!seen.refusal.empty()) {
+        if (for_pupil) *for_pupil = seen.refusal;
+        return std::string("the name is not one of 1 to 40 visible characters in one script");
+    }
+    const auto checked = results::checked_name(seen.name);
     if (!checked) return std::string("the name is not a plain name of 1 to 40 characters");
     r.name = *checked;
     r.class_code = code->get<std::string>();

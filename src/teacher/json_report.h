@@ -12,8 +12,9 @@
 
 namespace souradnice::teacher {
 
-// The report (its answers' right_x and right_y 0), or why it is none (one
-// line).
-std::variant<results::PassResult, std::string> read_report(std::string_view json);
+// The report (its answers' right_x and right_y 0, its name checked by
+// check_pupil_name), or why it is none (one line). When the name is why,
+// for_pupil (if given) is set to the Czech line the pupil's page shows.
+std::variant<results::PassResult, std::string> read_report(std::string_view json, std::string* for_pupil = nullptr);
 
 }  // namespace souradnice::teacher

@@ -599,6 +599,35 @@ TEST(HostNames, TheHostOfAHostHeader) {
     for (const auto& [header, host] : cases) EXPECT_EQ(host_of(header), host) << header;
 }
 
+TEST_F(ClassRoutes, ANameIsKeptAsItIsSeenAndOneFromAnotherDeviceShownApart) {
+    json look_alike = report_json(results::sample::pass("report-0001", "Jana Nov\u00E1kov\u00E1", "A"));
+    look_alike["name"] = "J\u0430na Nov\u00E1kov\u00E1";  // a Cyrillic «а»
+    const auto refused = post(look_alike.dump());
+    ASSERT_EQ(refused->status, 400);
+    EXPECT_NE(json::parse(refused->body)["name"].get<std::string>().find("různých abeced"), std::string::npos)
+        << refused->body;
+    json hidden = look_alike;
+    hidden["name"] = "Jana\u200B Nov\u00E1kov\u00E1";
+    EXPECT_NE(json::parse(post(hidden.dump())->body)["name"].get<std::string>().find("U+200B"), std::string::npos);
+    EXPECT_TRUE(store->all().empty());
+
+    // Decomposed, it is kept composed; the same name from a second device,
+    // in capitals, and another name, each on their own row.
+    json decomposed = look_alike;
+    decomposed["name"] = "Jana Nova\u0301kova\u0301";
+    ASSERT_EQ(post(decomposed.dump())->status, 200);
+    ASSERT_EQ(store->all().at(0).name, "Jana Nováková");
+    json second = report_json(results::sample::pass("report-0002", "JANA NOVÁKOVÁ"));
+    second["device"] = "other-device-0002";
+    ASSERT_EQ(post(second.dump())->status, 200);
+    ASSERT_EQ(post(report_json(results::sample::pass("report-0003", "Petr Malý")).dump())->status, 200);
+    const json table = json::parse(request(running->port, "GET", "/ucitel/data", log_in())->body);
+    std::map<std::string, bool> same;
+    for (const json& pupil : table["pupils"]) same[pupil["name"]] = pupil["sameName"];
+    EXPECT_EQ(same, (std::map<std::string, bool>{{"Jana Nováková", true}, {"JANA NOVÁKOVÁ", true}, {"Petr Malý", false}}))
+        << table.dump();
+}
+
 TEST_F(ClassRoutes, WrongPinsFromOneAddressAreLimited) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=0000")->status, 403);

@@ -63,6 +63,7 @@ window.souradniceClassResults = (sheet, container) => {
   let retryTimer = null;
   let refused = 0;
   let otherCode = false;  // the server's lesson has another code than this page's
+  let nameRefused = '';   // why the server did not take the name, in its words
 
   // Who shows what became of a report on the sheet, by its id, while the
   // page that checked it is open.
@@ -97,7 +98,7 @@ window.souradniceClassResults = (sheet, container) => {
     who.querySelector('span').textContent = souradniceTexts.sendingAs(name(), read(keys.mark, ''));
     const waiting = outbox().length;
     sendingLine.textContent =
-        waiting && !known ? souradniceTexts.nameFirst
+        waiting && !known ? nameRefused || souradniceTexts.nameFirst
         : waiting ? souradniceTexts.waitingToSend(waiting)
         : otherCode ? souradniceTexts.otherCode
         : refused ? souradniceTexts.notTaken
@@ -133,6 +134,14 @@ window.souradniceClassResults = (sheet, container) => {
         if (!response || (!response.ok && response.status !== 400 && response.status !== 409)) {
           told(report.id, souradniceTexts.waitingForConnection);
           later();
+          break;
+        }
+        // A name the server refuses is typed again; the passes wait for it.
+        const refusal = response.status === 400 ? await response.json().catch(() => ({})) : {};
+        if (typeof refusal.name === 'string') {
+          nameRefused = refusal.name;
+          write(keys.name, '');
+          write(keys.outbox, outbox().map(r => ({ ...r, name: '' })));
           break;
         }
         if (response.status === 400) refused++;
@@ -175,6 +184,7 @@ window.souradniceClassResults = (sheet, container) => {
     const given = field.value.trim().replace(/\s+/g, ' ');
     if (!given) return;
     give(given);
+    nameRefused = '';
     field.blur();
     show();
     send();

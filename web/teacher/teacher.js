@@ -110,8 +110,10 @@
       const name = document.createElement('th');
       name.textContent = pupil.name;
       name.title = `zařízení ${pupil.mark}`;
-      // Two pupils of one name: each with the mark of the device it sends from.
-      if (names.get(pupil.name) > 1) {
+      // Two pupils of one name (the server compares them without case): each
+      // with the mark of the device it sends from, set apart.
+      if (pupil.sameName || names.get(pupil.name) > 1) {
+        name.classList.add('same-name');
         const mark = document.createElement('span');
         mark.className = 'mark';
         mark.textContent = pupil.mark;
