@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <cctype>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <condition_variable>
 #include <map>
+#include <tuple>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -262,6 +264,62 @@ private:
     std::vector<std::vector<PassPoint>> passes_;
 };
 
+// The lesson's passes counted, so that no pupil or device can grow the
+// results without end: a place is taken before the pass goes to the store
+// and given back if it is not kept as new.
+class Bounds {
+public:
+    explicit Bounds(const ClassOptions& o) : options_(o) {}
+
+    // The Czech line for the pupil when there is no place for this pass.
+    std::optional<std::string> take(const results::PassResult& r) {
+        const std::lock_guard lock(mutex_);
+        if (r.class_code != code_) {
+            forget_locked();
+            code_ = r.class_code;
+        }
+        unsigned& tries = tries_[{r.device, r.name, r.pass}];
+        unsigned& device = devices_[r.device];
+        if (tries >= options_.tries_per_pass)
+            return "Tuhle sadu už jsi poslal(a) " + std::to_string(tries) + "×: víc pokusů se neukládá. Pokračuj další sadou.";
+        if (device >= options_.passes_per_device)
+            return "Z tohoto zařízení už učitel má " + std::to_string(device) + " sad: další se neukládají.";
+        if (lesson_ >= options_.passes_per_lesson) return "Tato hodina už má nejvíc sad, kolik server ukládá: řekni to učiteli.";
+        ++tries;
+        ++device;
+        ++lesson_;
+        return std::nullopt;
+    }
+
+    void give_back(const results::PassResult& r) {
+        const std::lock_guard lock(mutex_);
+        if (r.class_code != code_) return;
+        const auto tries = tries_.find({r.device, r.name, r.pass});
+        if (tries != tries_.end() && tries->second > 0) --tries->second;
+        const auto device = devices_.find(r.device);
+        if (device != devices_.end() && device->second > 0) --device->second;
+        if (lesson_ > 0) --lesson_;
+    }
+
+    void forget() {
+        const std::lock_guard lock(mutex_);
+        forget_locked();
+    }
+
+private:
+    void forget_locked() {
+        tries_.clear();
+        devices_.clear();
+        lesson_ = 0;
+    }
+    const ClassOptions options_;
+    std::mutex mutex_;
+    std::string code_;
+    std::map<std::tuple<std::string, std::string, int>, unsigned> tries_;
+    std::map<std::string, unsigned> devices_;
+    unsigned lesson_ = 0;
+};
+
 struct ClassState {
     ClassState(results::ResultStore& s, ClassOptions o)
         : store(s), options(std::move(o)), requests(options.requests_per_minute),
@@ -274,6 +332,18 @@ struct ClassState {
     RateLimit pin_tries;
     PassPoints points;
     RateLimit pin_tries_everywhere{options.pin_tries_everywhere};
+    // Shared with the store's answers, which may come after the routes are gone.
+    std::shared_ptr<Bounds> bounds = std::make_shared<Bounds>(options);
+    // Changes to what the teacher's table shows, counted as they are kept:
+    // this server is the file's only writer.
+    std::shared_ptr<std::atomic<std::uint64_t>> changes = std::make_shared<std::atomic<std::uint64_t>>(0);
+    const std::string started = random_hex(4);  // tags of an earlier start never match
+
+    // The table's ETag: what it shows now, without reading the file.
+    std::string tag(std::optional<long long> lesson) {
+        return "\"" + started + "-" + std::to_string(changes->load()) + (store.fault() ? "-f" : "") + "-" +
+               (lesson ? std::to_string(*lesson) : "now") + "\"";
+    }
 
     struct Session {
         std::string token;
@@ -512,11 +582,16 @@ void post_report(ClassState& c, const Request& request, server::Reply reply) {
         result.answers[i].right_x = points.at(i).x;
         result.answers[i].right_y = points.at(i).y;
     }
+    if (auto full = c.bounds->take(result))
+        return reply(json_response(400, {{"error", "no more passes"}, {"message", *full}},
+                                   "passes over the lesson's bound"));
     // Answered from the store's thread once the commit is on the disk.
     // The device's mark goes back, so that the pupil can tell the teacher.
     std::string mark = device_mark(result.device);
-    c.store.add(std::move(result), [reply, mark](const results::Outcome& kept) {
+    c.store.add(result, [reply, mark, changes = c.changes, bounds = c.bounds, result](const results::Outcome& kept) {
+        if (!kept.added) bounds->give_back(result);
         if (!kept.done) return reply(not_kept(kept.fault));
+        if (kept.added) ++*changes;
         Response r = json_response(200, {{"ok", true}, {"new", kept.added}, {"mark", mark}});
         if (kept.added) r.tally = "results";
         reply(std::move(r));
@@ -535,7 +610,8 @@ Response logged_in(ClassState& c) {
 
 // A new lesson under code; the old one's results stay under its own.
 void start_lesson(ClassState& c, const std::string& code, server::Reply reply) {
-    c.store.set_class_code(code, [reply, code](const results::Outcome& set) {
+    c.store.set_class_code(code, [reply, code, changes = c.changes](const results::Outcome& set) {
+        ++*changes;
         reply(set.done ? json_response(200, {{"ok", true}, {"code", code}}) : not_kept(set.fault));
     });
 }
@@ -718,9 +794,21 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         now("GET", "/ucitel/pin", Who::teacher, 0, [c](const Request&) {
             return json_response(200, {{"pin", c->options.pin}});
         }),
-        later("GET", "/ucitel/data", Who::teacher, 0, [read](const Request& request, server::Reply reply) {
-            read(reply, [asked = asked_lesson(request)](ClassState& state) {
-                return json_response(200, state.table(asked));
+        later("GET", "/ucitel/data", Who::teacher, 0, [c, read](const Request& request, server::Reply reply) {
+            // A poll that finds nothing changed is answered here, without the file.
+            const auto asked = asked_lesson(request);
+            const std::string* known = request.header("If-None-Match");
+            if (known && *known == c->tag(asked)) {
+                Response r = text_response(304, "");
+                r.headers.emplace_back("ETag", *known);
+                return reply(std::move(r));
+            }
+            read(reply, [asked](ClassState& state) {
+                // Taken before the rows: a change while they are read makes the next poll read again.
+                const std::string tag = state.tag(asked);
+                Response r = json_response(200, state.table(asked));
+                r.headers.emplace_back("ETag", tag);
+                return r;
             });
         }),
         now("GET", "/ucitel/ucitel.js", Who::teacher, 0, [](const Request&) {
@@ -755,7 +843,9 @@ std::vector<server::Route> class_routes(results::ResultStore& store, ClassOption
         }),
         later("POST", "/ucitel/smazat", Who::teachers_page, 4096, [c](const Request&, server::Reply reply) {
             // «smazáno» only once the names are gone from every file.
-            c->store.clear([reply](const results::Outcome& cleared) {
+            c->bounds->forget();
+            c->store.clear([reply, changes = c->changes](const results::Outcome& cleared) {
+                ++*changes;  // some rows may be gone even when not all are
                 reply(cleared.done ? json_response(200, {{"ok", true}, {"message", "smazáno"}})
                                    : json_response(503, {{"error", "nesmazáno"}}, cleared.fault));
             });

@@ -50,6 +50,12 @@ struct ClassOptions {
     unsigned pin_tries_per_minute = 5;   // PINs from one address (an IPv6 /64 is one)
     unsigned pin_tries_everywhere = 20;  // PINs from all addresses together, a minute
     std::size_t report_limit = 4096;     // bytes of one pass's report
+    // Passes kept in one lesson (one class code), counted from the server's
+    // start: of one pupil (a name on a device) for one pass, from one
+    // device, and from all.
+    unsigned tries_per_pass = 5;
+    unsigned passes_per_device = 300;
+    unsigned passes_per_lesson = 10000;
     // Where the pupils' computers reach the page ("http://192.168.1.20:8000/"):
     // the teacher's link is made from the first, as the teacher's own
     // browser may be on this computer's loopback address.

@@ -628,6 +628,84 @@ TEST_F(ClassRoutes, ANameIsKeptAsItIsSeenAndOneFromAnotherDeviceShownApart) {
         << table.dump();
 }
 
+TEST_F(ClassRoutes, APollThatFindsNothingNewIsAnsweredWithoutTheTable) {
+    const std::string cookie = log_in();
+    const auto first = request(running->port, "GET", "/ucitel/data", cookie);
+    ASSERT_EQ(first->status, 200);
+    EXPECT_EQ(json::parse(first->body)["max_passes"], results::pass_limit);
+    const std::string tag = first->header("etag");
+    ASSERT_FALSE(tag.empty());
+    const std::string known = cookie + "If-None-Match: " + tag + "\r\n";
+    const auto same = request(running->port, "GET", "/ucitel/data", known);
+    EXPECT_EQ(same->status, 304);
+    EXPECT_EQ(same->body, "");
+    // Each change the table shows gives it another tag.
+    std::set<std::string> tags{tag};
+    std::string latest;
+    const auto changed = [&](const char* what) {
+        const auto again = request(running->port, "GET", "/ucitel/data", known);
+        EXPECT_EQ(again->status, 200) << what;
+        latest = again->header("etag");
+        EXPECT_TRUE(tags.insert(latest).second) << what;
+        return json::parse(again->body);
+    };
+    const std::string eva = report_json(results::sample::pass("report-0001", "Eva")).dump();
+    ASSERT_EQ(post(eva)->status, 200);
+    EXPECT_EQ(changed("a pass")["pupils"].size(), 1u);
+    // A pass sent again is no change.
+    ASSERT_EQ(json::parse(post(eva)->body)["new"], false);
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/data", cookie + "If-None-Match: " + latest + "\r\n")->status,
+              304);
+    ASSERT_EQ(request(running->port, "POST", "/ucitel/kod", cookie + "X-Ucitel: 1\r\n", "{\"code\":\"09:10:11.12\"}")->status, 200);
+    EXPECT_EQ(changed("a code")["code"], "09:10:11.12");
+    ASSERT_EQ(request(running->port, "POST", "/ucitel/smazat", cookie + "X-Ucitel: 1\r\n", "{}")->status, 200);
+    EXPECT_EQ(changed("a clearing")["pupils"].size(), 0u);
+}
+
+class FewPasses : public ClassRoutes {
+protected:
+    FewPasses()
+        : ClassRoutes({.pin = "4821", .tries_per_pass = 2, .passes_per_device = 3, .passes_per_lesson = 4}) {}
+
+    std::optional<server::testing::Reply> send(const char* id, const char* name, int pass) {
+        json report = report_json(results::sample::pass(id, name));
+        report["pass"] = pass;
+        return post(report.dump());
+    }
+};
+
+TEST_F(FewPasses, APupilADeviceAndALessonEachKeepTheirBound) {
+    struct Case {
+        const char* id;
+        const char* name;  // each name its own device
+        int pass;
+        int status;
+        const char* said;  // the start of the pupil's line, for a refusal
+    };
+    const Case cases[] = {
+        {"report-0001", "Eva", 1, 200, ""},
+        {"report-0001", "Eva", 1, 200, ""},  // sent again: kept once, counted once
+        {"report-0002", "Eva", 1, 200, ""},
+        {"report-0003", "Eva", 1, 400, "Tuhle sadu už jsi poslal(a) 2×"},
+        {"report-0004", "Eva", 2, 200, ""},
+        {"report-0005", "Eva", 3, 400, "Z tohoto zařízení už učitel má 3 sad"},
+        {"report-0006", "Adam", 1, 200, ""},
+        {"report-0007", "Petr", 1, 400, "Tato hodina už má nejvíc sad"},
+    };
+    for (const Case& c : cases) {
+        const auto reply = send(c.id, c.name, c.pass);
+        ASSERT_TRUE(reply) << c.id;
+        EXPECT_EQ(reply->status, c.status) << c.id << ": " << reply->body;
+        if (c.status == 400) {
+            EXPECT_TRUE(json::parse(reply->body)["message"].get<std::string>().starts_with(c.said)) << reply->body;
+        }
+    }
+    EXPECT_EQ(store->all().size(), 4u);
+    // The next lesson starts counting again.
+    ASSERT_EQ(request(running->port, "POST", "/ucitel/smazat", log_in() + "X-Ucitel: 1\r\n", "{}")->status, 200);
+    EXPECT_EQ(send("report-0008", "Petr", 1)->status, 200);
+}
+
 TEST_F(ClassRoutes, WrongPinsFromOneAddressAreLimited) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(request(running->port, "POST", "/ucitel/prihlaseni", "", "pin=0000")->status, 403);

@@ -19,3 +19,13 @@ if(TARGET souradnice-server AND TARGET souradnice-replay)
         FIXTURES_REQUIRED web_site
         TIMEOUT 300)
 endif()
+# The teacher's logins, names and a year's table, from outside.
+if(TARGET souradnice-server)
+    add_test(NAME web_teacher_login
+        COMMAND ${NODE_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/teacher_login_test.mjs
+            --server $<TARGET_FILE:souradnice-server>
+            --web ${SOURADNICE_WEB_BUILD_DIR}/web)
+    set_tests_properties(web_teacher_login PROPERTIES
+        FIXTURES_REQUIRED web_site
+        TIMEOUT 300)
+endif()

@@ -64,6 +64,7 @@ window.souradniceClassResults = (sheet, container) => {
   let refused = 0;
   let otherCode = false;  // the server's lesson has another code than this page's
   let nameRefused = '';   // why the server did not take the name, in its words
+  let refusedWhy = '';    // why it did not take the last pass it refused, if it said
 
   // Who shows what became of a report on the sheet, by its id, while the
   // page that checked it is open.
@@ -101,7 +102,7 @@ window.souradniceClassResults = (sheet, container) => {
         waiting && !known ? nameRefused || souradniceTexts.nameFirst
         : waiting ? souradniceTexts.waitingToSend(waiting)
         : otherCode ? souradniceTexts.otherCode
-        : refused ? souradniceTexts.notTaken
+        : refused ? refusedWhy || souradniceTexts.notTaken
         : '';
   }
 
@@ -144,7 +145,10 @@ window.souradniceClassResults = (sheet, container) => {
           write(keys.outbox, outbox().map(r => ({ ...r, name: '' })));
           break;
         }
-        if (response.status === 400) refused++;
+        if (response.status === 400) {
+          refused++;
+          refusedWhy = typeof refusal.message === 'string' ? refusal.message : '';
+        }
         if (response.ok) {
           const mark = (await response.json().catch(() => null))?.mark;
           if (typeof mark === 'string') write(keys.mark, mark);

@@ -95,7 +95,10 @@
     // An address the pupils' computers reach, not this browser's loopback one.
     const page = data.addresses[0] || `${location.origin}/`;
     $('link').textContent = data.code ? `${page}?clock=${data.code}` : '–';
-    const count = Math.max(0, ...data.pupils.flatMap(p => p.passes.map(q => q.pass)));
+    // Folded, not spread into one call: a file of any size makes a table. A
+    // pass beyond the server's bound (kept by an older server) has no column.
+    const count = Math.min(data.max_passes,
+        data.pupils.reduce((most, p) => p.passes.reduce((m, q) => Math.max(m, q.pass), most), 0));
     const head = document.createElement('tr');
     for (const title of ['Žák', ...Array.from({ length: count }, (_, i) => `${i + 1}. sada`), 'Časté chyby']) {
       const th = document.createElement('th');
@@ -144,13 +147,22 @@
     }
   }
 
+  let shownTag = null;  // the ETag of the table shown
   async function refresh() {
     try {
-      const response = await fetch('/ucitel/data' + (viewing === null ? '' : `?hodina=${viewing}`),
-          { cache: 'no-store' });
+      // The table again only when it changed: otherwise the server says 304.
+      const asked = viewing === null ? '' : `?hodina=${viewing}`;
+      const response = await fetch('/ucitel/data' + asked, {
+        cache: 'no-store', headers: shownTag ? { 'If-None-Match': shownTag } : {},
+      });
       if (response.status === 403) { location.reload(); return; }
-      if (!response.ok) throw new Error(response.status);
-      show(await response.json());
+      if (response.status === 304) {
+        $('updated').textContent = `Aktualizováno ${new Date().toLocaleTimeString('cs-CZ')}`;
+      } else {
+        if (!response.ok) throw new Error(response.status);
+        show(await response.json());
+        shownTag = response.headers.get('ETag');
+      }
       if (message.dataset.from === 'refresh') message.textContent = '';
     } catch {
       message.textContent = 'Server neodpovídá; zkusím to znovu.';
