@@ -129,14 +129,15 @@ test('a file of 130,000 passes still makes the teacher\'s table, and a poll that
   const first = await start(['--port', '0', '--data', data, site]);
   const { code } = JSON.parse((await call(first.url + 'api/trida')).body);
   await first.stop();
-  // A school year of passes under the lesson's code, written as another
-  // program would: 30 pupils, the passes 1 to 50 again and again.
+  // A school year of passes in the lesson, written as another program
+  // would: 30 pupils, the passes 1 to 50 again and again.
   execFileSync('python3', ['-c', `
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 db.execute("""WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 129999)
-  INSERT INTO passes(id, report, device, name, class_code, pass, seconds)
-  SELECT i + 1, 'report-' || i, 'device-' || (i % 30) || '-0000', 'Žák ' || (i % 30), ?, 1 + i % 50, 60 FROM n""",
+  INSERT INTO passes(id, report, device, name, class_code, pass, seconds, lesson)
+  SELECT i + 1, 'report-' || i, 'device-' || (i % 30) || '-0000', 'Žák ' || (i % 30), ?, 1 + i % 50, 60,
+         (SELECT CAST(value AS INTEGER) FROM settings WHERE key = 'lesson') FROM n""",
   (sys.argv[2],))
 db.execute("""INSERT INTO answers(pass_id, letter, x, y, right_x, right_y)
   SELECT p.id, l.letter, '1', '2', 1, 2 FROM passes p,
