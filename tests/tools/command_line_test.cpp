@@ -241,7 +241,14 @@ TEST_F(CommandLine, CzechHelpNamesEveryOptionAndFitsTheTerminal) {
         for (std::size_t i = 0; i < czech.out.size(); ++i) {
             const auto b = static_cast<unsigned char>(czech.out[i]);
             if (b == '\n') {
-                EXPECT_LE(columns, 80u) << program << ": " << czech.out.substr(line_start, i - line_start);
+                // A path the help names on a line of its own is as long as
+                // the place the program was installed in makes it.
+                const std::string line = czech.out.substr(line_start, i - line_start);
+                const bool path = line.find_first_not_of(' ') != std::string::npos &&
+                                  line[line.find_first_not_of(' ')] == '/';
+                if (!path) {
+                    EXPECT_LE(columns, 80u) << program << ": " << line;
+                }
                 columns = 0;
                 line_start = i + 1;
             } else if ((b & 0xc0) != 0x80) {
