@@ -330,5 +330,41 @@ TEST(Outside, OneDeviceWithManyIPv6AddressesCannotFillTheServer) {
     EXPECT_EQ(logged, "logged") << *said;
 }
 
+// The PIN's tries are a device's, and a device may take any address of its
+// /64: five wrong ones from five addresses of one /64 leave that /64 no more
+// tries, while a device in another network logs in.
+TEST(Outside, PinTriesFromManyIPv6AddressesOfOneNetworkCountAsOneDevice) {
+    testing::ScratchFolder folder;
+    folder.write("site/index.html", "<p>page</p>");
+    const std::string site = (folder.path() / "site").string();
+    const auto said = in_own_network([&] {
+        std::string commands = "ip -6 addr add 2001:db8:1:2::1/64 dev lo nodad && ip -6 addr add 2001:db8:1:3::1/64 dev lo nodad";
+        for (int i = 0; i < 6; ++i) commands += " && ip -6 addr add 2001:db8:1:2::" + std::to_string(100 + i) + "/64 dev lo nodad";
+        if (std::system(commands.c_str()) != 0) return std::string("no addresses");
+        Program server(folder, {"--listen", "::", "--port", "0", "--pin", "4821", site});
+        const auto status = [&](const std::string& from, const char* pin) {
+            const int fd = connect_from(from, "2001:db8:1:2::1", server.port);
+            if (fd < 0) return std::string("-");
+            const std::string body = std::string("pin=") + pin;
+            const std::string text = "POST /ucitel/prihlaseni HTTP/1.1\r\nHost: [2001:db8:1:2::1]\r\nContent-Type: "
+                                     "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+            ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+            pollfd waiting{fd, POLLIN, 0};
+            char bytes[64] = {};
+            const bool answered = ::poll(&waiting, 1, 5000) > 0 && ::recv(fd, bytes, sizeof bytes - 1, 0) > 12;
+            ::close(fd);
+            return answered ? std::string(bytes + 9, 3) : std::string("-");
+        };
+        std::string statuses;
+        for (int i = 0; i < 5; ++i) statuses += status("2001:db8:1:2::" + std::to_string(100 + i), "0000") + " ";
+        statuses += status("2001:db8:1:2::105", "4821") + " ";
+        statuses += status("2001:db8:1:3::1", "4821");
+        return statuses;
+    });
+    if (!said) GTEST_SKIP() << "no user and network namespaces on this machine";
+    EXPECT_EQ(*said, "403 403 403 403 403 429 303");
+}
+
 }  // namespace
 }  // namespace souradnice::server
