@@ -367,7 +367,7 @@ struct ClassState {
     std::string new_session() {
         std::string token = random_hex(32);
         const std::lock_guard lock(sessions_mutex);
-        sessions.push_back({token, Clock::now() + session_length});
+        sessions.push_back({token, Clock::now() + options.session_lasts});
         if (sessions.size() > session_limit) sessions.pop_front();
         return token;
     }
@@ -603,7 +603,7 @@ Response logged_in(ClassState& c) {
     Response r = page_response(303, "");
     r.headers.emplace_back("Location", "/ucitel");
     r.headers.emplace_back("Set-Cookie", std::string(cookie_name) + "=" + c.new_session() + "; Path=/ucitel; Max-Age=" +
-                                             std::to_string(std::chrono::seconds(session_length).count()) +
+                                             std::to_string(c.options.session_lasts.count()) +
                                              "; HttpOnly; SameSite=Strict");
     return r;
 }

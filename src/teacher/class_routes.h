@@ -44,6 +44,9 @@
 
 namespace souradnice::teacher {
 
+// How long a teacher's login lasts.
+inline constexpr std::chrono::hours session_length{12};
+
 struct ClassOptions {
     std::string pin;                     // what the teacher types; never logged
     unsigned requests_per_minute = 240;  // from one address, to these routes
@@ -67,13 +70,12 @@ struct ClassOptions {
     // Given each one-time login token: the first before class_routes
     // returns, a new one whenever the last is spent. /ucitel?vstup=TOKEN.
     std::function<void(const std::string& token)> login_link{};
+    std::chrono::seconds session_lasts = session_length;
     // The served page's folder: its print view (print.html) is the
     // teacher's, given behind the cookie.
     std::string site{};
 };
 
-// How long a teacher's login lasts.
-inline constexpr std::chrono::hours session_length{12};
 
 // The routes over store, which must outlive the server.
 std::vector<server::Route> class_routes(results::ResultStore& store, ClassOptions options);

@@ -523,6 +523,19 @@ TEST_F(AFloodFromTheTeachersComputer, LeavesHerLinkAndSessionWorking) {
     EXPECT_EQ(request(running->port, "GET", "/ucitel", session)->status, 200);
 }
 
+class ShortSessions : public ClassRoutes {
+protected:
+    ShortSessions() : ClassRoutes({.pin = "4821", .session_lasts = std::chrono::seconds(1)}) {}
+};
+
+TEST_F(ShortSessions, ALoginEndsWhenItsTimeIsUp) {
+    const std::string cookie = log_in();
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/data", cookie)->status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(request(running->port, "GET", "/ucitel/data", cookie)->status, 403);
+    EXPECT_EQ(request(running->port, "GET", "/ucitel", cookie)->body.find("ucitel.js"), std::string::npos);
+}
+
 class ManyDevicesGuess : public ClassRoutes {
 protected:
     ManyDevicesGuess() : ClassRoutes({.pin = "4821", .pin_tries_everywhere = 8}) {}
