@@ -200,6 +200,9 @@ TEST_F(OutputFiles, TheNewFileIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
         EXPECT_TRUE(std::none_of(renamed + 1, calls.end(), [&](const Traced& t) {
             return !t.paths.empty() && (t.paths.front() == temporary || t.paths.front() == target);
         })) << "written or synced after the rename";
+        EXPECT_TRUE(std::any_of(renamed + 1, calls.end(), [&](const Traced& t) {
+            return t.call == "fsync" && !t.paths.empty() && t.paths.front() == dir.string();
+        })) << "the folder not synced after the rename, which a power cut could undo";
         EXPECT_NE(slurp(target), "last week's");
         EXPECT_EQ(names(), std::vector<std::string>{"sheet.pdf"});
     }

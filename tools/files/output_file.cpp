@@ -95,9 +95,23 @@ std::string OutputFile::commit() {
         discard();
         return error();
     }
+    const bool renamed = !temporary_.empty();
     temporary_.clear();
     committed_ = true;
+    if (renamed) sync_folder();
     return {};
+}
+
+void OutputFile::sync_folder() const {
+    // The rename is the folder's change: synced, a power cut just after it
+    // finds the new file under its name. The file is there either way, so a
+    // folder that cannot be synced fails nothing.
+    const std::string::size_type slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 std::string OutputFile::error() const {

@@ -34,6 +34,7 @@ private:
     int open();  // an errno value, 0 on success
     void fail(int error);
     void discard();
+    void sync_folder() const;
 
     std::string path_;       // as the user gave it, for messages
     std::string target_;     // the file that is replaced
