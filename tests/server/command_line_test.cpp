@@ -19,6 +19,7 @@
 #include "server/listener.h"
 #include "site_fixture.h"
 #include "support/program_run.h"
+#include "support/started_program.h"
 
 namespace souradnice::server {
 namespace {
@@ -98,57 +99,21 @@ TEST(CommandLine, APortInUseIsOneLineAndStatus1) {
 class Started {
 public:
     // language: the messages' language; English unless a test reads another.
-    explicit Started(const std::vector<std::string>& args, const char* language = "en") {
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        std::vector<char*> argv{const_cast<char*>(SOURADNICE_SERVER_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const int null_fd = ::open("/dev/null", O_WRONLY);  // the request log
-            ::dup2(null_fd, 2);
-            ::alarm(30);
-            ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::setenv("LANGUAGE", language, 1);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        out_ = out[0];
+    explicit Started(const std::vector<std::string>& args, const char* language = "en")
+        : program_(command(args), options(language)) {
         // Until the line that says how it stops, in any language: the announcement is whole.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((text_.find("Ctrl+C") == std::string::npos || !text_.ends_with("\n")) &&
-               std::chrono::steady_clock::now() < end && read_some()) {
-        }
-    }
-    ~Started() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(out_);
+        program_.read_until("Ctrl+C");
     }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return program_.text(); }
 
     // Ctrl+C: the status it ends with, and what it said to the end.
-    int interrupt() {
-        ::kill(pid_, SIGINT);
-        int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        pid_ = -1;
-        while (read_some()) {
-        }
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    }
+    int interrupt() { return program_.end(SIGINT); }
 
     // Each announced URL: its host and port.
     std::vector<std::pair<std::string, std::uint16_t>> urls(const char* only_here_note = "(this computer only)") const {
         std::vector<std::pair<std::string, std::uint16_t>> found;
-        std::istringstream lines(text_);
+        std::istringstream lines(text());
         for (std::string line; std::getline(lines, line);) {
             // "  http://HOST:PORT/", HOST in brackets for IPv6, perhaps a note after.
             if (!line.starts_with("  http://")) continue;
@@ -171,19 +136,19 @@ public:
     }
 
 private:
-    bool read_some() {
-        pollfd waiting{out_, POLLIN, 0};
-        if (::poll(&waiting, 1, 5000) <= 0) return false;
-        char bytes[4096];
-        const ssize_t got = ::read(out_, bytes, sizeof bytes);
-        if (got <= 0) return false;
-        text_.append(bytes, static_cast<std::size_t>(got));
-        return true;
+    static std::vector<std::string> command(const std::vector<std::string>& args) {
+        std::vector<std::string> command{SOURADNICE_SERVER_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        return command;
+    }
+    static souradnice::testing::StartedProgram::Options options(const char* language) {
+        souradnice::testing::StartedProgram::Options o;  // the request log thrown away
+        o.environment = {{"LC_ALL", "C.UTF-8"}, {"LANGUAGE", language}};
+        o.alarm_seconds = 30;
+        return o;
     }
 
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string text_;
+    souradnice::testing::StartedProgram program_;
 };
 
 TEST(CommandLine, AnnouncesTheAddressesThatServeAndStopsOnCtrlC) {

@@ -28,6 +28,7 @@
 
 #include "http_client.h"
 #include "site_fixture.h"
+#include "support/started_program.h"
 
 namespace souradnice::server {
 namespace {
@@ -39,48 +40,15 @@ using Clock = std::chrono::steady_clock;
 class Program {
 public:
     Program(const testing::ScratchFolder& folder, std::vector<std::string> args,
-            const std::function<void()>& before = {}) {
-        log_path_ = (folder.path() / "log.txt").string();
-        args.insert(args.begin(), {"--data", (folder.path() / "data").string()});
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        std::vector<char*> argv{const_cast<char*>(SOURADNICE_SERVER_PROGRAM)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const int log_fd = ::open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(log_fd, 2);
-            ::alarm(60);
-            ::setenv("LANGUAGE", "en", 1);
-            if (before) before();
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        out_ = out[0];
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (text_.find("Ctrl+C") == std::string::npos && Clock::now() < end) {
-            pollfd waiting{out_, POLLIN, 0};
-            if (::poll(&waiting, 1, 1000) <= 0) continue;
-            char bytes[4096];
-            const ssize_t got = ::read(out_, bytes, sizeof bytes);
-            if (got <= 0) break;
-            text_.append(bytes, static_cast<std::size_t>(got));
-        }
+            const std::function<void()>& before = {})
+        : log_path_((folder.path() / "log.txt").string()),
+          program_(command(folder, std::move(args)), options(log_path_, before)) {
+        program_.read_until("Ctrl+C");
         std::smatch found;
-        if (std::regex_search(text_, found, std::regex(R"(http://[^ ]*:(\d+)/)"))) port = std::stoi(found[1]);
-        EXPECT_NE(port, 0) << text_;
+        if (std::regex_search(program_.text(), found, std::regex(R"(http://[^ ]*:(\d+)/)"))) port = std::stoi(found[1]);
+        EXPECT_NE(port, 0) << program_.text();
     }
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGINT);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(out_);
-    }
+    ~Program() { program_.end(SIGINT); }
 
     std::string log() const {
         std::ifstream in(log_path_);
@@ -99,10 +67,21 @@ public:
     std::uint16_t port = 0;
 
 private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string text_;
+    static std::vector<std::string> command(const testing::ScratchFolder& folder, std::vector<std::string> args) {
+        args.insert(args.begin(), {SOURADNICE_SERVER_PROGRAM, "--data", (folder.path() / "data").string()});
+        return args;
+    }
+    static souradnice::testing::StartedProgram::Options options(const std::string& log,
+                                                                const std::function<void()>& before) {
+        souradnice::testing::StartedProgram::Options o;
+        o.stderr_path = log;
+        o.environment = {{"LANGUAGE", "en"}};
+        o.before = before;
+        return o;
+    }
+
     std::string log_path_;
+    souradnice::testing::StartedProgram program_;
 };
 
 // A TCP connection from a chosen local address to host:port; -1 when refused.

@@ -4,11 +4,6 @@
 // the tests of its results file make.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/http_client.h"
+#include "support/started_program.h"
 
 namespace souradnice::results::program {
 
@@ -80,53 +76,21 @@ private:
 // that limits it first); its announcement read, its messages kept in a file.
 class Program {
 public:
-    Program(std::vector<std::string> command, const fs::path& messages) : messages_(messages) {
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        std::vector<char*> argv;
-        for (std::string& a : command) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const int log = ::open(messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(log, 2);
-            ::alarm(60);
-            ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::setenv("LANGUAGE", "en", 1);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string text;
-        char bytes[4096];
-        ssize_t got;
-        const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
-        while (text.find("Ctrl+C") == std::string::npos && (got = ::read(out[0], bytes, sizeof bytes)) > 0)
-            text.append(bytes, static_cast<std::size_t>(got));
-        ::close(out[0]);
+    Program(std::vector<std::string> command, const fs::path& messages)
+        : messages_(messages), program_(std::move(command), options(messages)) {
+        program_.read_until("Ctrl+C", std::chrono::seconds(30));
         std::smatch found;
-        if (std::regex_search(text, found, address)) port = static_cast<std::uint16_t>(std::stoi(found[1]));
+        const std::regex address(R"(http://127\.0\.0\.1:(\d+)/)");
+        if (std::regex_search(program_.text(), found, address))
+            port = static_cast<std::uint16_t>(std::stoi(found[1]));
         // The lesson's code, the only one the server takes passes under.
         const auto info = port ? request(port, "GET", "/api/trida") : std::nullopt;
         if (info && info->status == 200) code = json::parse(info->body, nullptr, false).value("code", "");
     }
-    ~Program() { end(SIGKILL); }
 
     // The status it ended with after the signal (128 + the signal when killed).
-    int end(int signal) {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, signal);
-        return wait();
-    }
-    int wait() {
-        int raw = 0;
-        ::waitpid(pid_, &raw, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        return status_;
-    }
+    int end(int signal) { return program_.end(signal); }
+    int wait() { return program_.wait(); }
     std::string messages() const {
         std::ifstream in(messages_);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -136,9 +100,14 @@ public:
     std::string code;        // the lesson's class code
 
 private:
+    static souradnice::testing::StartedProgram::Options options(const fs::path& messages) {
+        souradnice::testing::StartedProgram::Options o;
+        o.stderr_path = messages.string();
+        return o;
+    }
+
     fs::path messages_;
-    pid_t pid_ = -1;
-    int status_ = -1;
+    souradnice::testing::StartedProgram program_;
 };
 
 inline std::vector<std::string> server_command(const fs::path& data, const fs::path& site) {
