@@ -55,7 +55,8 @@ std::string fault_of(const PassResult& r) {
     if (!valid_token(r.device)) return "the device's id is not 8 to 64 letters, digits or dashes";
     if (!checked_name(r.name) || *checked_name(r.name) != r.name) return "the name is not a plain name of 1 to 40 characters";
     if (!parse_class_code(r.class_code)) return "the class code is not HH:MM:SS.CC";
-    if (r.pass < 1 || r.pass > pass_limit) return "the pass is not 1 to " + std::to_string(pass_limit);
+    if (r.pass < 1 || r.pass > pass_shape::max_passes)
+        return "the pass is not 1 to " + std::to_string(pass_shape::max_passes);
     if (r.seconds < 0 || r.seconds > seconds_limit) return "the time is not 0 to 86400 seconds";
     if (r.answers.size() != static_cast<std::size_t>(pass_shape::points)) return "a pass has ten answers";
     for (int i = 0; i < pass_shape::points; ++i) {

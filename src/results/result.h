@@ -14,8 +14,6 @@
 namespace souradnice::results {
 
 inline constexpr std::size_t name_limit = 40;       // characters, not bytes
-// A pass's number within its run of the class code, as a worksheet prints them.
-inline constexpr int pass_limit = pass_shape::max_passes;
 inline constexpr int seconds_limit = 24 * 60 * 60;
 
 // One row of the answer sheet: what the pupil wrote (empty when left blank)

@@ -253,7 +253,7 @@ public:
         if (pass > static_cast<int>(passes_.size())) {
             const auto time = parse_class_code(code);
             if (!time) throw std::invalid_argument("not a class code: " + code);
-            passes_ = reading_points(*time, std::min(results::pass_limit, (pass + 9) / 10 * 10));
+            passes_ = reading_points(*time, std::min(pass_shape::max_passes, (pass + 9) / 10 * 10));
         }
         return passes_.at(static_cast<std::size_t>(pass - 1));
     }

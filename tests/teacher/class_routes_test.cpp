@@ -645,7 +645,7 @@ TEST_F(ClassRoutes, APollThatFindsNothingNewIsAnsweredWithoutTheTable) {
     const std::string cookie = log_in();
     const auto first = request(running->port, "GET", "/ucitel/data", cookie);
     ASSERT_EQ(first->status, 200);
-    EXPECT_EQ(json::parse(first->body)["max_passes"], results::pass_limit);
+    EXPECT_EQ(json::parse(first->body)["max_passes"], pass_shape::max_passes);
     const std::string tag = first->header("etag");
     ASSERT_FALSE(tag.empty());
     const std::string known = cookie + "If-None-Match: " + tag + "\r\n";

@@ -106,8 +106,6 @@
       head.append(th);
     }
     $('results').tHead.replaceChildren(head);
-    const names = new Map();
-    for (const pupil of data.pupils) names.set(pupil.name, (names.get(pupil.name) || 0) + 1);
     const rows = data.pupils.map(pupil => {
       const tr = document.createElement('tr');
       const name = document.createElement('th');
@@ -115,7 +113,7 @@
       name.title = `zařízení ${pupil.mark}`;
       // Two pupils of one name (the server compares them without case): each
       // with the mark of the device it sends from, set apart.
-      if (pupil.sameName || names.get(pupil.name) > 1) {
+      if (pupil.sameName) {
         name.classList.add('same-name');
         const mark = document.createElement('span');
         mark.className = 'mark';
